@@ -1,0 +1,145 @@
+#include "extent.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <limits>
+
+namespace bottleneck_pairing {
+namespace {
+
+using Wide = __int128;
+
+constexpr Wide kLimit = std::numeric_limits<std::int64_t>::max();
+
+struct Vertex {
+  Wide x;
+  Wide y;
+  std::size_t index;
+};
+
+Wide cross(Wide ax, Wide ay, Wide bx, Wide by) { return ax * by - ay * bx; }
+
+// Convex hull without collinear points, counter-clockwise, starting at the
+// lowest (then leftmost) vertex.
+std::vector<Vertex> hull(std::vector<Vertex> points) {
+  std::sort(points.begin(), points.end(), [](const Vertex& a, const Vertex& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  if (points.size() < 3) {
+    if (points.size() == 2 && points[0].x == points[1].x && points[0].y == points[1].y)
+      points.pop_back();
+    return points;
+  }
+  // Andrew's monotone chain, sorted by (y, x) so that the chain starts at the
+  // lowest vertex: the right chain goes up, the left chain comes back down.
+  std::vector<Vertex> out(2 * points.size());
+  std::size_t k = 0;
+  const auto turn = [&](const Vertex& o, const Vertex& a, const Vertex& b) {
+    return cross(a.x - o.x, a.y - o.y, b.x - o.x, b.y - o.y);
+  };
+  for (const Vertex& p : points) {
+    while (k >= 2 && turn(out[k - 2], out[k - 1], p) <= 0) --k;
+    out[k++] = p;
+  }
+  const std::size_t lower = k + 1;
+  for (std::size_t i = points.size() - 1; i-- > 0;) {
+    while (k >= lower && turn(out[k - 2], out[k - 1], points[i]) <= 0) --k;
+    out[k++] = points[i];
+  }
+  out.resize(k - 1);
+  return out;
+}
+
+// The pair whose difference is the farthest vertex of hull(p) + hull(q).
+PointPair farthestPair(const std::vector<Vertex>& p, const std::vector<Vertex>& q, Wide& best) {
+  PointPair pair{p[0].index, q[0].index};
+  best = -1;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < p.size() || j < q.size()) {
+    const Vertex& a = p[i % p.size()];
+    const Vertex& b = q[j % q.size()];
+    const Wide x = a.x + b.x;
+    const Wide y = a.y + b.y;
+    if (x * x + y * y > best) {
+      best = x * x + y * y;
+      pair = {a.index, b.index};
+    }
+    if (i == p.size()) {
+      ++j;
+    } else if (j == q.size()) {
+      ++i;
+    } else {
+      const Vertex& a2 = p[(i + 1) % p.size()];
+      const Vertex& b2 = q[(j + 1) % q.size()];
+      const Wide turn = cross(a2.x - a.x, a2.y - a.y, b2.x - b.x, b2.y - b.y);
+      if (turn >= 0) ++i;
+      if (turn <= 0) ++j;
+    }
+  }
+  return pair;
+}
+
+}  // namespace
+
+std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
+                                         const std::vector<Point>& right) {
+  assert(!left.empty() && !right.empty());
+  Wide minX = left[0].x, maxX = minX, minY = left[0].y, maxY = minY;
+  for (const auto* set : {&left, &right}) {
+    for (const Point& p : *set) {
+      minX = std::min<Wide>(minX, p.x);
+      maxX = std::max<Wide>(maxX, p.x);
+      minY = std::min<Wide>(minY, p.y);
+      maxY = std::max<Wide>(maxY, p.y);
+    }
+  }
+  const Wide spanX = maxX - minX;
+  const Wide spanY = maxY - minY;
+  constexpr Wide kHuge = Wide{1} << 62;
+  if (spanX < kHuge && spanY < kHuge && spanX * spanX + spanY * spanY <= kLimit) return {};
+
+  if (spanX >= kHuge || spanY >= kHuge) {
+    // The two extreme points along the wide axis are 2^62 or more apart, so
+    // one of them is at least 2^61 from any point of the other set.
+    const bool alongX = spanX >= kHuge;
+    const auto coordinate = [alongX](const Point& p) -> Wide { return alongX ? p.x : p.y; };
+    struct Extreme {
+      bool inLeft;
+      std::size_t index;
+      Wide value;
+    };
+    Extreme low{true, 0, coordinate(left[0])};
+    Extreme high = low;
+    for (const bool inLeft : {true, false}) {
+      const auto& set = inLeft ? left : right;
+      for (std::size_t i = 0; i < set.size(); ++i) {
+        const Wide v = coordinate(set[i]);
+        if (v < low.value) low = {inLeft, i, v};
+        if (v > high.value) high = {inLeft, i, v};
+      }
+    }
+    if (low.inLeft != high.inLeft)
+      return low.inLeft ? PointPair{low.index, high.index} : PointPair{high.index, low.index};
+    const Point& other = low.inLeft ? right[0] : left[0];
+    const Extreme& far =
+        coordinate(other) - low.value > high.value - coordinate(other) ? low : high;
+    return low.inLeft ? PointPair{far.index, 0} : PointPair{0, far.index};
+  }
+
+  std::vector<Vertex> shiftedLeft;
+  shiftedLeft.reserve(left.size());
+  for (std::size_t i = 0; i < left.size(); ++i)
+    shiftedLeft.push_back({left[i].x - minX, left[i].y - minY, i});
+  std::vector<Vertex> negatedRight;
+  negatedRight.reserve(right.size());
+  for (std::size_t j = 0; j < right.size(); ++j)
+    negatedRight.push_back({minX - right[j].x, minY - right[j].y, j});
+  Wide best = 0;
+  const PointPair pair = farthestPair(hull(std::move(shiftedLeft)), hull(std::move(negatedRight)), best);
+  if (best > kLimit) return pair;
+  return {};
+}
+
+}  // namespace bottleneck_pairing

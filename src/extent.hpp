@@ -1,0 +1,31 @@
+// Whether every squared distance between the two sets fits in a signed 64-bit
+// integer, so that the solvers can compare squared distances exactly without
+// wrap-around.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "bottleneck_pairing/point.hpp"
+
+namespace bottleneck_pairing {
+
+struct PointPair {
+  std::size_t left = 0;
+  std::size_t right = 0;
+};
+
+// A pair (point of left, point of right) whose squared distance exceeds
+// 2^63 - 1, or nothing when every pair fits.  Exact: it answers nothing
+// precisely when all n*n squared distances are representable.
+//
+// Idea: a bounding box whose diagonal fits settles almost every instance in
+// one pass.  Otherwise the farthest pair is a vertex of the Minkowski sum of
+// hull(left) and hull(-right), found by merging the two hulls' edges by angle;
+// all of it runs in 128-bit integers on coordinates shifted to the box's corner.
+// Time O(n) on the common path, O(n log n) otherwise; memory O(n).
+std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
+                                         const std::vector<Point>& right);
+
+}  // namespace bottleneck_pairing

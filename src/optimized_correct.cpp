@@ -1,0 +1,85 @@
+// bottleneck-pairing: reads two sets of n integer points from standard input
+// and prints the largest achievable shortest pair distance over all
+// one-to-one pairings of the first set with the second.
+#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "extent.hpp"
+#include "options.hpp"
+#include "output.hpp"
+#include "plain_solver.hpp"
+#include "reader.hpp"
+
+#ifndef BOTTLENECK_PAIRING_VERSION
+#define BOTTLENECK_PAIRING_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace bottleneck_pairing;
+
+constexpr int kInvalidInput = 1;
+constexpr int kUsageError = 2;
+
+constexpr const char* kHelp =
+    "Usage: bottleneck-pairing [--help | --version]\n"
+    "\n"
+    "Reads from standard input a count n, then the n points of the first set,\n"
+    "then the n points of the second, each point as two integer coordinates\n"
+    "x y, all separated by white space. Pairs every point of the first set with\n"
+    "its own point of the second so that the shortest pair distance is as long\n"
+    "as possible, and prints that distance with nine digits after the decimal\n"
+    "point.\n"
+    "\n"
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 for invalid input, 2 for a usage error.\n";
+
+int fail(int status, const std::string& message) {
+  std::fprintf(stderr, "bottleneck-pairing: %s\n", message.c_str());
+  return status;
+}
+
+int writeOut(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    return fail(kInvalidInput, std::string("cannot write the output: ") + std::strerror(errno));
+  return 0;
+}
+
+int run() {
+  const Instance instance = readInstance(stdin);
+  if (const auto far = pairBeyondRange(instance.left, instance.right))
+    return fail(kInvalidInput, "left point " + std::to_string(far->left) + " and right point " +
+                                   std::to_string(far->right) +
+                                   " are too far apart: their squared distance exceeds "
+                                   "9223372036854775807 (2^63 - 1)");
+  return writeOut(formatAnswer(plainBottleneck(instance.left, instance.right)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& error) {
+    return fail(kUsageError, std::string(error.what()) + "; see 'bottleneck-pairing --help'");
+  }
+  if (options.help) return writeOut(kHelp);
+  if (options.version)
+    return writeOut(std::string("bottleneck-pairing ") + BOTTLENECK_PAIRING_VERSION + "\n");
+  try {
+    return run();
+  } catch (const InputError& error) {
+    return fail(kInvalidInput, error.what());
+  } catch (const std::bad_alloc&) {
+    return fail(kInvalidInput, "out of memory for this instance");
+  }
+}

@@ -1,0 +1,35 @@
+// Reading one instance: the count n, then the n points of the first set, then
+// the n points of the second, as whitespace-separated decimal integers.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "bottleneck_pairing/point.hpp"
+
+namespace bottleneck_pairing {
+
+struct Instance {
+  std::vector<Point> left;
+  std::vector<Point> right;
+};
+
+// Thrown for input that is not a complete, valid instance.  what() says what
+// went wrong and where, without the program's name.
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads exactly the tokens an instance needs and nothing after them: the
+// stream is consumed in large blocks, and trailing text past the last needed
+// number is never examined.  A token is an optional '+' or '-' directly
+// followed by decimal digits; it must fit in a signed 64-bit integer.
+// Memory grows with the points that actually arrive, never with the count
+// that the input claims.  Throws InputError.
+Instance readInstance(std::FILE* in);
+Instance readInstance(std::string_view text);
+
+}  // namespace bottleneck_pairing

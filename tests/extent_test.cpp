@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "extent.hpp"
+
+namespace {
+
+using bottleneck_pairing::pairBeyondRange;
+using bottleneck_pairing::Point;
+
+// Whether (a.x-b.x)^2 + (a.y-b.y)^2 exceeds 2^63 - 1, in 128-bit unsigned
+// arithmetic, which holds each square of a 64-bit difference exactly.
+bool beyondRange(const Point& a, const Point& b) {
+  using Wide = unsigned __int128;
+  const auto gap = [](std::int64_t u, std::int64_t v) {
+    return u > v ? Wide(u) - Wide(v) : Wide(v) - Wide(u);
+  };
+  const Wide dx = gap(a.x, b.x), dy = gap(a.y, b.y);
+  const Wide limit = INT64_MAX;
+  if (dx > limit || dy > limit) return true;
+  return dx * dx + dy * dy > limit;
+}
+
+// The exact answer by trying every pair: is some pair beyond the range?
+bool anyPairBeyond(const std::vector<Point>& left, const std::vector<Point>& right) {
+  for (const Point& a : left)
+    for (const Point& b : right)
+      if (beyondRange(a, b)) return true;
+  return false;
+}
+
+TEST(Extent, AgreesWithEveryPairOnLargeCoordinates) {
+  // Four layouts: spread around the limit of 3.04e9 on either side, so that
+  // the bounding box often overflows while no single pair does; a small
+  // cluster anywhere in the 64-bit range, where only differences matter; the
+  // whole 64-bit range; and spans just around 2^62.
+  int ran = 0;
+  for (std::uint64_t seed = 1; seed <= 4000; ++seed) {
+    std::mt19937_64 random(seed);
+    const auto uniform = [&](std::int64_t lo, std::int64_t hi) {
+      return std::uniform_int_distribution<std::int64_t>(lo, hi)(random);
+    };
+    const std::int64_t shift = uniform(INT64_MIN + 1000, INT64_MAX - 1000);
+    const auto coordinate = [&]() -> std::int64_t {
+      switch (seed % 4) {
+        case 0: return uniform(-3200000000, 3200000000);
+        case 1: return shift + uniform(-1000, 1000);
+        case 2: return uniform(INT64_MIN, INT64_MAX);
+        default: return uniform(-(std::int64_t{1} << 61) - 5, std::int64_t{1} << 61);
+      }
+    };
+    const std::size_t n = std::uniform_int_distribution<std::size_t>(1, 12)(random);
+    std::vector<Point> left(n), right(n);
+    for (auto* set : {&left, &right})
+      for (Point& p : *set) p = {coordinate(), coordinate()};
+    const auto pair = pairBeyondRange(left, right);
+    ASSERT_EQ(pair.has_value(), anyPairBeyond(left, right)) << "seed " << seed;
+    if (pair) {
+      ASSERT_TRUE(beyondRange(left[pair->left], right[pair->right])) << "seed " << seed;
+    }
+    ++ran;
+  }
+  EXPECT_EQ(ran, 4000);
+}
+
+TEST(Extent, BoxOverflowsButEveryPairFits) {
+  // The box spans 4e9 in both axes, yet every pair is only sqrt(8)e9 apart.
+  const std::vector<Point> left{{-2000000000, 0}, {2000000000, 0}};
+  const std::vector<Point> right{{0, 2000000000}, {0, -2000000000}};
+  EXPECT_FALSE(pairBeyondRange(left, right));
+  const std::vector<Point> farRight{{0, 2000000000}, {0, -2000000001}};
+  const auto pair = pairBeyondRange(left, std::vector<Point>{{3100000000, 0}, {0, 0}});
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair->left, 0U);
+  EXPECT_EQ(pair->right, 0U);
+  EXPECT_FALSE(pairBeyondRange(left, farRight));
+}
+
+}  // namespace
