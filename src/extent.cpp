@@ -4,6 +4,9 @@
 #include <cassert>
 #include <cstdint>
 #include <limits>
+#include <string>
+
+#include "bottleneck_pairing/bottleneck_pairing.hpp"
 
 namespace bottleneck_pairing {
 namespace {
@@ -140,6 +143,22 @@ std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
   const PointPair pair = farthestPair(hull(std::move(shiftedLeft)), hull(std::move(negatedRight)), best);
   if (best > kLimit) return pair;
   return {};
+}
+
+}  // namespace bottleneck_pairing
+
+namespace bottleneck_pairing {
+
+void checkInstance(const std::vector<Point>& left, const std::vector<Point>& right) {
+  if (left.size() != right.size())
+    throw InvalidInstance("the sets differ in size: " + std::to_string(left.size()) +
+                          " left points and " + std::to_string(right.size()) + " right points");
+  if (left.empty()) throw InvalidInstance("the sets are empty");
+  if (const auto far = pairBeyondRange(left, right))
+    throw InvalidInstance("left point " + std::to_string(far->left) + " and right point " +
+                          std::to_string(far->right) +
+                          " are too far apart: their squared distance exceeds "
+                          "9223372036854775807 (2^63 - 1)");
 }
 
 }  // namespace bottleneck_pairing

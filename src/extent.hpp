@@ -29,3 +29,11 @@ std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
                                          const std::vector<Point>& right);
 
 }  // namespace bottleneck_pairing
+
+namespace bottleneck_pairing {
+
+// Throws InvalidInstance unless left and right are non-empty, of equal size,
+// and every squared distance between them fits in a signed 64-bit integer.
+void checkInstance(const std::vector<Point>& left, const std::vector<Point>& right);
+
+}  // namespace bottleneck_pairing

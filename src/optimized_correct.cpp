@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "extent.hpp"
+#include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "options.hpp"
 #include "output.hpp"
-#include "plain_solver.hpp"
 #include "reader.hpp"
 
 #ifndef BOTTLENECK_PAIRING_VERSION
@@ -55,12 +54,8 @@ int writeOut(const std::string& text) {
 
 int run() {
   const Instance instance = readInstance(stdin);
-  if (const auto far = pairBeyondRange(instance.left, instance.right))
-    return fail(kInvalidInput, "left point " + std::to_string(far->left) + " and right point " +
-                                   std::to_string(far->right) +
-                                   " are too far apart: their squared distance exceeds "
-                                   "9223372036854775807 (2^63 - 1)");
-  return writeOut(formatAnswer(plainBottleneck(instance.left, instance.right)));
+  const Pairing pairing = solve(instance.left, instance.right);
+  return writeOut(formatAnswer(pairing.squared));
 }
 
 }  // namespace
@@ -78,6 +73,8 @@ int main(int argc, char** argv) {
   try {
     return run();
   } catch (const InputError& error) {
+    return fail(kInvalidInput, error.what());
+  } catch (const InvalidInstance& error) {
     return fail(kInvalidInput, error.what());
   } catch (const std::bad_alloc&) {
     return fail(kInvalidInput, "out of memory for this instance");
