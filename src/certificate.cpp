@@ -1,0 +1,62 @@
+// The certificate of an optimal pairing: a set S of left points and Q of
+// right points with |S| + |Q| = n + 1, every pair of S x Q at squared distance
+// at most the answer T*.
+//
+// Idea: drop from the optimal pairing every pair at exactly T* and augment at
+// threshold T* + 1.  Since no perfect pairing exists there, some search fails;
+// the left points it entered are S, and the right points it did not use up
+// are Q.  The failed search's tree pairs every right point it used up with
+// an entered left point other than its root, so |S| = n - |Q| + 1, and a
+// right point outside the tree is closer than T* + 1 to every point of S, or
+// the search would have gone on.
+//
+// Cost: the warm-started searches of one probe; memory O(n).
+#include <algorithm>
+
+#include "bottleneck_pairing/bottleneck_pairing.hpp"
+#include "extent.hpp"
+#include "matcher.hpp"
+
+namespace bottleneck_pairing {
+
+Certificate certify(const std::vector<Point>& left, const std::vector<Point>& right,
+                    const Pairing& pairing) {
+  checkInstance(left, right);
+  const std::size_t n = left.size();
+  if (pairing.partner.size() != n) throw std::invalid_argument("the pairing has the wrong size");
+  std::vector<std::uint8_t> seen(n, 0);
+  std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = pairing.partner[i];
+    if (j >= n || seen[j]) throw std::invalid_argument("the pairing is not one-to-one");
+    seen[j] = 1;
+    smallest = std::min(smallest, distance(left[i], right[j]));
+  }
+  if (smallest != pairing.squared)
+    throw std::invalid_argument("the pairing's smallest pair is not its stated value");
+
+  Matcher m = makeMatcher(left, buildKdTree(right));
+  std::vector<Index> position(n);
+  for (Index p = 0; p < n; ++p) position[m.tree.id[p]] = p;
+  for (Index i = 0; i < n; ++i) pair(m, i, position[pairing.partner[i]]);
+  // The answer is at most 2^63 - 1, so the next threshold fits.
+  const auto above = static_cast<std::uint64_t>(pairing.squared) + 1;
+  raiseTo(m, above);
+  for (Index u = 0; u < n; ++u) {
+    if (m.partner[u] != kNone) continue;
+    if (augment(m, u, above)) {
+      reopen(m);
+      continue;
+    }
+    Certificate certificate;
+    certificate.left.assign(m.reached.begin(), m.reached.end());
+    std::sort(certificate.left.begin(), certificate.left.end());
+    for (Index p = 0; p < n; ++p)
+      if (m.tree.available[p]) certificate.right.push_back(m.tree.id[p]);
+    std::sort(certificate.right.begin(), certificate.right.end());
+    return certificate;
+  }
+  throw std::invalid_argument("the pairing is not optimal: a better one exists");
+}
+
+}  // namespace bottleneck_pairing

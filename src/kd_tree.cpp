@@ -1,0 +1,182 @@
+#include "kd_tree.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <numeric>
+
+namespace bottleneck_pairing {
+namespace {
+
+constexpr Index kLeafSize = 8;
+// Deep enough for any tree of up to 2^32 points: each level pushes at most
+// one pending sibling.
+constexpr std::size_t kStackDepth = 96;
+
+struct Range {
+  Index node, lo, hi;
+};
+
+bool isLeaf(const Range& r) { return r.hi - r.lo <= kLeafSize; }
+Index middle(const Range& r) { return r.lo + (r.hi - r.lo) / 2; }
+Range lowChild(const Range& r) { return {2 * r.node + 1, r.lo, middle(r)}; }
+Range highChild(const Range& r) { return {2 * r.node + 2, middle(r), r.hi}; }
+
+std::uint64_t gap(std::int64_t a, std::int64_t b) {
+  return a > b ? static_cast<std::uint64_t>(a - b) : static_cast<std::uint64_t>(b - a);
+}
+
+// Squared distance from a to the farthest point of the box.
+std::uint64_t maxSquared(const KdNode& box, const Point& a) {
+  const std::uint64_t dx = std::max(gap(a.x, box.minX), gap(a.x, box.maxX));
+  const std::uint64_t dy = std::max(gap(a.y, box.minY), gap(a.y, box.maxY));
+  return dx * dx + dy * dy;
+}
+
+// Squared distance from a to the nearest point of the box.
+std::uint64_t minSquared(const KdNode& box, const Point& a) {
+  const std::uint64_t dx = a.x < box.minX ? gap(a.x, box.minX) : a.x > box.maxX ? gap(a.x, box.maxX) : 0;
+  const std::uint64_t dy = a.y < box.minY ? gap(a.y, box.minY) : a.y > box.maxY ? gap(a.y, box.maxY) : 0;
+  return dx * dx + dy * dy;
+}
+
+void build(KdTree& tree, std::vector<Index>& order, const std::vector<Point>& points, Range r) {
+  KdNode& node = tree.nodes[r.node];
+  node = {points[order[r.lo]].x, points[order[r.lo]].x, points[order[r.lo]].y,
+          points[order[r.lo]].y, r.hi - r.lo, r.hi - r.lo};
+  for (Index p = r.lo; p < r.hi; ++p) {
+    const Point& q = points[order[p]];
+    node.minX = std::min(node.minX, q.x);
+    node.maxX = std::max(node.maxX, q.x);
+    node.minY = std::min(node.minY, q.y);
+    node.maxY = std::max(node.maxY, q.y);
+  }
+  if (isLeaf(r)) return;
+  const bool alongX = gap(node.maxX, node.minX) >= gap(node.maxY, node.minY);
+  std::nth_element(order.begin() + r.lo, order.begin() + middle(r), order.begin() + r.hi,
+                   [&](Index a, Index b) {
+                     return alongX ? points[a].x < points[b].x : points[a].y < points[b].y;
+                   });
+  build(tree, order, points, lowChild(r));
+  build(tree, order, points, highChild(r));
+}
+
+Index nodeCount(Range r) {
+  if (isLeaf(r)) return r.node + 1;
+  return std::max(nodeCount(lowChild(r)), nodeCount(highChild(r)));
+}
+
+template <class Update>
+void alongPath(KdTree& tree, Index position, Update update) {
+  Range r{0, 0, tree.size};
+  for (;;) {
+    update(tree.nodes[r.node]);
+    if (isLeaf(r)) return;
+    r = position < middle(r) ? lowChild(r) : highChild(r);
+  }
+}
+
+}  // namespace
+
+KdTree buildKdTree(const std::vector<Point>& points) {
+  assert(!points.empty() && points.size() < kNone);
+  KdTree tree;
+  tree.size = static_cast<Index>(points.size());
+  std::vector<Index> order(points.size());
+  std::iota(order.begin(), order.end(), Index{0});
+  const Range root{0, 0, tree.size};
+  tree.nodes.resize(nodeCount(root));
+  build(tree, order, points, root);
+  tree.x.resize(points.size());
+  tree.y.resize(points.size());
+  for (Index p = 0; p < tree.size; ++p) {
+    tree.x[p] = points[order[p]].x;
+    tree.y[p] = points[order[p]].y;
+  }
+  tree.id = std::move(order);
+  tree.available.assign(points.size(), 1);
+  tree.isFree.assign(points.size(), 1);
+  return tree;
+}
+
+Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool freeOnly) {
+  const auto count = [&](const KdNode& node) { return freeOnly ? node.availableFree : node.available; };
+  const auto usable = [&](Index p) { return tree.available[p] && (!freeOnly || tree.isFree[p]); };
+  std::array<Range, kStackDepth> stack;
+  std::size_t top = 0;
+  stack[top++] = {0, 0, tree.size};
+  while (top > 0) {
+    Range r = stack[--top];
+    const KdNode& node = tree.nodes[r.node];
+    if (count(node) == 0 || maxSquared(node, a) < threshold) continue;
+    if (minSquared(node, a) >= threshold) {
+      // Every point of the box is far enough: walk down to any usable one.
+      while (!isLeaf(r)) r = count(tree.nodes[lowChild(r).node]) > 0 ? lowChild(r) : highChild(r);
+      for (Index p = r.lo; p < r.hi; ++p)
+        if (usable(p)) return p;
+      assert(false && "counts out of step with the points");
+    }
+    if (isLeaf(r)) {
+      for (Index p = r.lo; p < r.hi; ++p)
+        if (usable(p) && squaredTo(tree, a, p) >= threshold) return p;
+      continue;
+    }
+    // The child reaching farther is tried first: it is likelier to hold a
+    // far point, and it is the one left on top of the stack.
+    const Range low = lowChild(r), high = highChild(r);
+    const bool lowFirst = maxSquared(tree.nodes[low.node], a) >= maxSquared(tree.nodes[high.node], a);
+    stack[top++] = lowFirst ? high : low;
+    stack[top++] = lowFirst ? low : high;
+  }
+  return kNone;
+}
+
+Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor) {
+  Farthest best;
+  std::uint64_t need = floor;  // squared distance a new best must reach
+  std::array<Range, kStackDepth> stack;
+  std::size_t top = 0;
+  stack[top++] = {0, 0, tree.size};
+  while (top > 0) {
+    const Range r = stack[--top];
+    const KdNode& node = tree.nodes[r.node];
+    if (node.available == 0 || maxSquared(node, a) < need) continue;
+    if (isLeaf(r)) {
+      for (Index p = r.lo; p < r.hi; ++p) {
+        if (!tree.available[p]) continue;
+        const std::uint64_t d = squaredTo(tree, a, p);
+        if (d >= need) {
+          best = {p, d};
+          need = d + 1;
+        }
+      }
+      continue;
+    }
+    const Range low = lowChild(r), high = highChild(r);
+    const bool lowFirst = maxSquared(tree.nodes[low.node], a) >= maxSquared(tree.nodes[high.node], a);
+    stack[top++] = lowFirst ? high : low;
+    stack[top++] = lowFirst ? low : high;
+  }
+  return best;
+}
+
+void setAvailable(KdTree& tree, Index position, bool available) {
+  if (static_cast<bool>(tree.available[position]) == available) return;
+  tree.available[position] = available;
+  const Index delta = available ? 1 : ~Index{0};  // +1 or -1, modulo 2^32
+  const bool free = tree.isFree[position];
+  alongPath(tree, position, [&](KdNode& node) {
+    node.available += delta;
+    if (free) node.availableFree += delta;
+  });
+}
+
+void setFree(KdTree& tree, Index position, bool isFree) {
+  if (static_cast<bool>(tree.isFree[position]) == isFree) return;
+  tree.isFree[position] = isFree;
+  if (!tree.available[position]) return;
+  const Index delta = isFree ? 1 : ~Index{0};
+  alongPath(tree, position, [&](KdNode& node) { node.availableFree += delta; });
+}
+
+}  // namespace bottleneck_pairing

@@ -1,0 +1,74 @@
+// A 2-d tree over a fixed point set that answers "far" queries among the
+// points still available, for matching in the implicit graph where a pair is
+// an edge when its squared distance is at least a threshold.
+//
+// Idea: a balanced tree over the points in one array (median splits on the
+// wider side, implicit heap layout), each node with its bounding box and two
+// counts: points still available, and available points that are also free
+// (unmatched).  A query prunes every node with nothing left in it, and every
+// box that lies wholly inside the disk of points too close to the query; a box
+// wholly outside that disk is entered without any further distance test.
+//
+// Squared distances from a query point to a box corner can exceed the points'
+// own range, so box bounds are unsigned 64-bit: with every point-to-point
+// squared distance at most 2^63 - 1, each coordinate difference is at most
+// 3037000499, and twice its square still fits.
+//
+// Cost: O(n log n) to build, O(n) memory; an availability change O(log n);
+// a query O(log n) plus the boxes that straddle the disk's boundary.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bottleneck_pairing/point.hpp"
+
+namespace bottleneck_pairing {
+
+using Index = std::uint32_t;
+inline constexpr Index kNone = ~Index{0};
+
+struct KdNode {
+  std::int64_t minX, maxX, minY, maxY;
+  Index available;      // points in the box still available
+  Index availableFree;  // of those, the free ones
+};
+
+struct KdTree {
+  // Points in tree order; id[p] is the caller's index of the point at position p.
+  std::vector<std::int64_t> x, y;
+  std::vector<Index> id;
+  std::vector<std::uint8_t> available, isFree;
+  std::vector<KdNode> nodes;  // node k has children 2k+1 and 2k+2
+  Index size = 0;
+};
+
+// Builds the tree with every point available and free.
+KdTree buildKdTree(const std::vector<Point>& points);
+
+// Position of the available point p of the tree (free ones only when
+// freeOnly) with squared distance >= threshold from a, or kNone.
+Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool freeOnly);
+
+struct Farthest {
+  Index position = kNone;
+  std::uint64_t squared = 0;
+};
+
+// The available point farthest from a, among those at squared distance >= floor;
+// position kNone when there is none.
+Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor);
+
+// Changes the availability or the free state of the point at a position,
+// keeping every count on its path up to date.
+void setAvailable(KdTree& tree, Index position, bool available);
+void setFree(KdTree& tree, Index position, bool isFree);
+
+// The squared distance from a to the point at a position.
+inline std::uint64_t squaredTo(const KdTree& tree, const Point& a, Index position) {
+  const std::int64_t dx = a.x - tree.x[position];
+  const std::int64_t dy = a.y - tree.y[position];
+  return static_cast<std::uint64_t>(dx * dx + dy * dy);
+}
+
+}  // namespace bottleneck_pairing
