@@ -3,12 +3,11 @@
 // at most the answer T*.
 //
 // Idea: drop from the optimal pairing every pair at exactly T* and augment at
-// threshold T* + 1.  Since no perfect pairing exists there, some search fails;
-// the left points it entered are S, and the right points it did not use up
-// are Q.  The failed search's tree pairs every right point it used up with
-// an entered left point other than its root, so |S| = n - |Q| + 1, and a
-// right point outside the tree is closer than T* + 1 to every point of S, or
-// the search would have gone on.
+// threshold T* + 1.  Since no perfect pairing exists there, some left points
+// stay unpaired, and the final failed exploration's alternating trees hold
+// the proof: every right point in them is paired with a left point in them
+// that is not a root, and every right point outside is closer than T* + 1 to
+// every left point inside, or the exploration would have gone on.
 //
 // Cost: the warm-started searches of one probe; memory O(n).
 #include <algorithm>
@@ -35,28 +34,27 @@ Certificate certify(const std::vector<Point>& left, const std::vector<Point>& ri
   if (smallest != pairing.squared)
     throw std::invalid_argument("the pairing's smallest pair is not its stated value");
 
-  Matcher m = makeMatcher(left, buildKdTree(right));
+  Matcher m = makeMatcher(left, buildKdTree(right), buildKdTree(left));
   std::vector<Index> position(n);
   for (Index p = 0; p < n; ++p) position[m.tree.id[p]] = p;
   for (Index i = 0; i < n; ++i) pair(m, i, position[pairing.partner[i]]);
   // The answer is at most 2^63 - 1, so the next threshold fits.
   const auto above = static_cast<std::uint64_t>(pairing.squared) + 1;
   raiseTo(m, above);
-  for (Index u = 0; u < n; ++u) {
-    if (m.partner[u] != kNone) continue;
-    if (augment(m, u, above)) {
-      reopen(m);
-      continue;
-    }
-    Certificate certificate;
-    certificate.left.assign(m.reached.begin(), m.reached.end());
-    std::sort(certificate.left.begin(), certificate.left.end());
-    for (Index p = 0; p < n; ++p)
-      if (m.tree.available[p]) certificate.right.push_back(m.tree.id[p]);
-    std::sort(certificate.right.begin(), certificate.right.end());
-    return certificate;
-  }
-  throw std::invalid_argument("the pairing is not optimal: a better one exists");
+  if (augmentAll(m, above) == 0)
+    throw std::invalid_argument("the pairing is not optimal: a better one exists");
+  // The marks left are alternating trees, one per unpaired left point, with
+  // no edge at T* + 1 leaving them: S is their left points and Q the right
+  // points outside them.  With k trees |S| + |Q| = n + k; any k - 1 points
+  // of Q may go, and the rest still proves the bound.
+  Certificate certificate;
+  certificate.left.assign(m.reached.begin(), m.reached.end());
+  std::sort(certificate.left.begin(), certificate.left.end());
+  for (Index p = 0; p < n; ++p)
+    if (m.tree.available[p]) certificate.right.push_back(m.tree.id[p]);
+  std::sort(certificate.right.begin(), certificate.right.end());
+  certificate.right.resize(n + 1 - certificate.left.size());
+  return certificate;
 }
 
 }  // namespace bottleneck_pairing

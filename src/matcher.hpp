@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -27,38 +28,48 @@ inline constexpr std::uint64_t kInfinity = std::numeric_limits<std::uint64_t>::m
 struct Matcher {
   const std::vector<Point>* from = nullptr;
   KdTree tree;
+  KdTree fromTree;             // over `from`: available marks the points waiting
+  std::vector<Index> fromPosition;  // per point of `from`: its position in fromTree
   std::vector<Index> partner;  // per point of `from`: tree position, or kNone
   std::vector<Index> owner;    // per tree position: index into `from`, or kNone
   std::uint64_t threshold = 0;  // every pair of the pairing is at least this
-  std::vector<std::uint8_t> entered;  // per point of `from`: entered by the current search
-  std::vector<Index> reached;         // points of `from` the current search entered
-  std::vector<Index> taken;           // tree positions the current search used up
-  struct Step {
-    Index left;
-    Index right;
-  };
-  std::vector<Step> path;
+  std::vector<Index> order;    // points of `from`, most constrained first
+  // Scratch of the current search.
+  std::vector<std::uint8_t> entered;  // per point of `from`: entered
+  std::vector<std::uint8_t> done;     // per root: its tree found a free end this phase
+  std::vector<Index> root;            // per point of `from`: the root of its tree
+  std::deque<Index> turns;            // points of `from` waiting to grow their tree
+  std::vector<Index> via;             // per tree position: the point that reached it
+  std::vector<Index> reached;         // points of `from` entered, in order
+  std::vector<Index> taken;           // tree positions used up
+  std::vector<Index> path;            // the depth-first search's current path
+  std::vector<Index> found;           // a query's answers
 };
 
-// An empty pairing of `from` (which must outlive it) with the tree's points.
-Matcher makeMatcher(const std::vector<Point>& from, KdTree tree);
+// An empty pairing of `from` (which must outlive it) with the points of
+// tree; fromTree is a tree over `from` itself.
+Matcher makeMatcher(const std::vector<Point>& from, KdTree tree, KdTree fromTree);
 
 void pair(Matcher& m, Index u, Index p);
 void unpair(Matcher& m, Index u);
 
-// Depth-first search for an augmenting path from the free point root, at
-// squared distance >= t; applies it on success.  The search's marks stay
-// until reopen, so that a failed search can be inspected.
-bool augment(Matcher& m, Index root, std::uint64_t t);
+// Makes the pairing a maximum one at threshold t by augmenting paths, and
+// returns how many points of `from` stay unpaired.  When some do, the marks of
+// the final, failed exploration stay in place until reopen: `reached` and
+// `taken` are then a union of alternating trees, one per unpaired point,
+// with no edge at t leaving them.
+std::size_t augmentAll(Matcher& m, std::uint64_t t);
 
-// Ends a search: everything it entered or used up is open again.
+// Opens again everything that a search entered or used up.
 void reopen(Matcher& m);
 
-// After a failed search: the largest squared distance from a point it
-// entered to a tree point it did not use up, and at least floor.  The
-// entered points S have fewer partners at the threshold than |S|, so every
-// perfect pairing gives one of them a partner outside, no farther than this.
-std::uint64_t hallBound(const Matcher& m, std::uint64_t floor);
+// After augmentAll left `failures` points unpaired, with its marks in place: an upper
+// bound on T*, given that T* >= floor.  The entered points S have |S| -
+// failures partners among the used-up points, so every perfect pairing
+// gives at least `failures` points of S distinct partners outside; hence T*
+// is at most the failures-th largest, over S, of the squared distance to the
+// farthest point outside.
+std::uint64_t hallBound(const Matcher& m, std::size_t failures, std::uint64_t floor);
 
 // The smallest squared distance of a pair; the pairing must be perfect.
 std::uint64_t smallestPair(const Matcher& m);
@@ -68,10 +79,11 @@ void raiseTo(Matcher& m, std::uint64_t t);
 
 struct ProbeResult {
   bool perfect;
-  std::uint64_t bound;  // after a failure: T* is at most this
+  std::uint64_t bound;    // when not perfect: T* is at most this
+  std::size_t failures;   // points left unpaired at t
 };
 
-// Completes the pairing at threshold t, or stops at the first failed search.
+// Makes the pairing a maximum one at threshold t (given T* >= floor).
 ProbeResult probe(Matcher& m, std::uint64_t t, std::uint64_t floor);
 
 }  // namespace bottleneck_pairing
