@@ -10,7 +10,10 @@
 // The default is a quick run: sizes 1000 and 100000, the plain method up to
 // n = 2000.  The full table, in a Release build:
 //
-//   bottleneck-bench --sizes 1000,2000,4000,100000,1000000 --plain-max 4000 --hostile
+//   bottleneck-bench --sizes 1000,2000,4000,100000,1000000 --plain-max 2000 --hostile
+//
+// (The plain method takes tens of seconds per row at n = 2000, about eight
+// times that at 4000.)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
