@@ -1,0 +1,403 @@
+// bottleneck-bench: times reading, the solver and the plain method on named
+// instance families, and prints one table row per family and size.  It
+// reports figures and never passes or fails a speed; it exits non-zero only
+// when an answer is wrong or a row could not run.
+//
+// Each row runs in a child process of its own, so that the peak-memory
+// figure belongs to that row alone and a row that runs out of memory does
+// not end the table.
+//
+// The default is a quick run: sizes 1000 and 100000, the plain method up to
+// n = 2000.  The full table, in a Release build:
+//
+//   bottleneck-bench --sizes 1000,2000,4000,100000,1000000 --plain-max 2000 --hostile
+//
+// (The plain method takes tens of seconds per row at n = 2000, about eight
+// times that at 4000.)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "bottleneck_pairing/bottleneck_pairing.hpp"
+#include "distributions.hpp"
+#include "plain_solver.hpp"
+#include "reader.hpp"
+
+namespace {
+
+using namespace bottleneck_pairing;
+
+constexpr int kFault = 1;
+constexpr int kUsageError = 2;
+
+// Steps faster than this are repeated until they have run about this long.
+constexpr double kBudgetSeconds = 0.2;
+constexpr double kMaxRuns = 10000;
+// Beyond this the ladder's layers no longer fit in the box.
+constexpr std::size_t kLargestSize = 100'000'000;
+
+constexpr const char* kHelp =
+    "Usage: bottleneck-bench [options]\n"
+    "       bottleneck-bench --write NAME N SEED\n"
+    "\n"
+    "Times reading the input text, the solver and the plain method on named\n"
+    "instance families and prints a table, one row per family and size.\n"
+    "\n"
+    "Options:\n"
+    "  --sizes N[,N...]   point counts per set (default 1000,100000)\n"
+    "  --only NAME[,...]  run only these families, hostile ones included\n"
+    "  --hostile          also run the hostile families\n"
+    "  --plain-max N      run the plain method up to this n (default 2000)\n"
+    "  --reps K           run each step at least K times, unless one run takes\n"
+    "                     0.2 s or more (default 5); the median is reported\n"
+    "  --seed S           seed of every instance (default 1)\n"
+    "  --write NAME N SEED  print that instance in the program's input format\n"
+    "  --help             print this help\n"
+    "\n"
+    "Families: uniform clusters blobs disk-centre square-centre ties collinear\n"
+    "Hostile:  ladder repeated collinear-million (always n = 1000000) extremes ring\n";
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct BenchOptions {
+  std::vector<std::size_t> sizes{1000, 100000};
+  std::vector<std::string> only;
+  std::size_t plainMax = 2000;
+  bool hostile = false;
+  int reps = 5;
+  std::uint64_t seed = 1;
+  bool help = false;
+  bool write = false;
+  std::string writeName;
+  std::size_t writeSize = 0;
+  std::uint64_t writeSeed = 0;
+};
+
+std::uint64_t parseNumber(const std::string& text, const std::string& what) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    throw UsageError(what + " must be a non-negative integer, got \"" + text + "\"");
+  return value;
+}
+
+std::size_t parseSize(const std::string& text, const std::string& what) {
+  const std::uint64_t n = parseNumber(text, what);
+  if (n < 1 || n > kLargestSize)
+    throw UsageError(what + " must be between 1 and " + std::to_string(kLargestSize) + ", got " +
+                     text);
+  return static_cast<std::size_t>(n);
+}
+
+std::vector<std::string> splitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+bool knownName(const std::string& name) {
+  for (const auto& names : {bench::distributionNames(), bench::hostileNames()})
+    if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+  return false;
+}
+
+const std::string& requireKnownName(const std::string& name) {
+  if (!knownName(name)) throw UsageError("unknown instance family \"" + name + "\"");
+  return name;
+}
+
+BenchOptions parseOptions(int argc, char** argv) {
+  BenchOptions options;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    const auto next = [&]() -> const std::string& {
+      if (++i >= args.size()) throw UsageError(flag + " needs a value");
+      return args[i];
+    };
+    if (flag == "--help") {
+      options.help = true;
+    } else if (flag == "--hostile") {
+      options.hostile = true;
+    } else if (flag == "--sizes") {
+      options.sizes.clear();
+      for (const auto& part : splitCommas(next())) options.sizes.push_back(parseSize(part, flag));
+    } else if (flag == "--only") {
+      options.only.clear();
+      for (const auto& part : splitCommas(next())) options.only.push_back(requireKnownName(part));
+    } else if (flag == "--plain-max") {
+      options.plainMax = static_cast<std::size_t>(parseNumber(next(), flag));
+    } else if (flag == "--reps") {
+      const std::uint64_t reps = parseNumber(next(), flag);
+      if (reps < 1 || reps > 1000) throw UsageError("--reps must be between 1 and 1000");
+      options.reps = static_cast<int>(reps);
+    } else if (flag == "--seed") {
+      options.seed = parseNumber(next(), flag);
+    } else if (flag == "--write") {
+      if (i + 3 >= args.size()) throw UsageError("--write needs NAME N SEED");
+      options.write = true;
+      options.writeName = requireKnownName(next());
+      options.writeSize = parseSize(next(), "the size to write");
+      options.writeSeed = parseNumber(next(), "the seed to write");
+    } else {
+      throw UsageError("unknown option \"" + flag + "\"");
+    }
+  }
+  return options;
+}
+
+// The instance in the program's input format: n, then one point per line.
+std::string inputText(const Instance& instance) {
+  std::string text;
+  // "-1000000000 -1000000000\n" is the longest line a box point needs.
+  text.reserve(24 * (instance.left.size() + instance.right.size() + 1));
+  char buffer[24];
+  const auto append = [&](std::int64_t value, char separator) {
+    char* end = std::to_chars(buffer, buffer + sizeof buffer - 1, value).ptr;
+    *end++ = separator;
+    text.append(buffer, end);
+  };
+  append(static_cast<std::int64_t>(instance.left.size()), '\n');
+  for (const auto* set : {&instance.left, &instance.right})
+    for (const Point& p : *set) {
+      append(p.x, ' ');
+      append(p.y, '\n');
+    }
+  return text;
+}
+
+template <class Step>
+double secondsOf(Step&& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median time of step, given that a first call took first seconds: a
+// step that took the budget or more is not repeated; a faster one runs at
+// least minRuns times in all, and long enough to fill the budget.
+template <class Step>
+double medianSeconds(double first, int minRuns, Step&& step) {
+  std::vector<double> times{first};
+  if (first < kBudgetSeconds) {
+    const double toFill = first > 0 ? std::ceil(kBudgetSeconds / first) : kMaxRuns;
+    const double runs = std::min(std::max(static_cast<double>(minRuns), toFill), kMaxRuns);
+    while (static_cast<double>(times.size()) < runs) times.push_back(secondsOf(step));
+  }
+  const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+  std::nth_element(times.begin(), middle, times.end());
+  return *middle;
+}
+
+// Peak resident memory of this process so far, in MiB (Linux reports KiB).
+double peakMebibytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Whether partner is a permutation whose smallest pair is squared.
+bool validPairing(const Instance& instance, const Pairing& pairing) {
+  const std::size_t n = instance.left.size();
+  if (pairing.partner.size() != n) return false;
+  std::vector<bool> taken(n, false);
+  std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = pairing.partner[i];
+    if (j >= n || taken[j]) return false;
+    taken[j] = true;
+    smallest = std::min(smallest, distance(instance.left[i], instance.right[j]));
+  }
+  return smallest == pairing.squared;
+}
+
+void printHeader() {
+  std::printf("%-18s %8s %10s %10s %11s %10s %9s %20s %-11s %8s\n", "distribution", "n", "parse ms",
+              "solve ms", "solve/parse", "plain ms", "speed-up", "squared", "check", "peak MiB");
+}
+
+std::string millis(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds * 1e3);
+  return text;
+}
+
+std::string ratio(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, value < 100 ? "%.2f" : "%.0f", value);
+  return text;
+}
+
+// Generates, solves, reads and checks one row and prints it; returns the
+// process status for it.  Runs in the row's own process.
+int runRow(const std::string& name, std::size_t n, const BenchOptions& options) {
+  const Instance instance = bench::generate(name, n, options.seed);
+
+  // The solve comes first, so that the peak memory measured right after it
+  // is the instance's and the solver's, before the text and the plain method.
+  Pairing pairing;
+  const double firstSolve = secondsOf([&] { pairing = solve(instance.left, instance.right); });
+  const double peak = peakMebibytes();
+  bool stable = true;
+  const double solveSeconds = medianSeconds(firstSolve, options.reps, [&] {
+    stable = solve(instance.left, instance.right).squared == pairing.squared && stable;
+  });
+
+  const std::string text = inputText(instance);
+  Instance parsed;
+  const double firstParse = secondsOf([&] { parsed = readInstance(std::string_view(text)); });
+  const double parseSeconds =
+      medianSeconds(firstParse, options.reps, [&] { readInstance(std::string_view(text)); });
+
+  std::string plainMs = "-", speedUp = "-";
+  bool agrees = true;
+  const bool plainRan = n <= options.plainMax;
+  if (plainRan) {
+    std::int64_t plain = 0;
+    const double firstPlain =
+        secondsOf([&] { plain = plainBottleneck(instance.left, instance.right); });
+    const double plainSeconds = medianSeconds(
+        firstPlain, options.reps, [&] { plainBottleneck(instance.left, instance.right); });
+    agrees = plain == pairing.squared;
+    plainMs = millis(plainSeconds);
+    speedUp = ratio(plainSeconds / solveSeconds);
+  }
+
+  std::string check = plainRan ? "agree" : "valid";
+  if (parsed.left != instance.left || parsed.right != instance.right)
+    check = "BAD-PARSE";
+  else if (!validPairing(instance, pairing))
+    check = "BAD-PAIRING";
+  else if (!stable)
+    check = "UNSTABLE";
+  else if (!agrees)
+    check = "MISMATCH";
+
+  std::printf("%-18s %8zu %10s %10s %11s %10s %9s %20lld %-11s %8.1f\n", name.c_str(), n,
+              millis(parseSeconds).c_str(), millis(solveSeconds).c_str(),
+              ratio(solveSeconds / parseSeconds).c_str(), plainMs.c_str(), speedUp.c_str(),
+              static_cast<long long>(pairing.squared), check.c_str(), peak);
+  return check == "agree" || check == "valid" ? 0 : kFault;
+}
+
+int runRowReporting(const std::string& name, std::size_t n, const BenchOptions& options) {
+  try {
+    return runRow(name, n, options);
+  } catch (const std::bad_alloc&) {
+    std::printf("%-18s %8zu  FAILED: out of memory\n", name.c_str(), n);
+  } catch (const std::exception& error) {
+    std::printf("%-18s %8zu  FAILED: %s\n", name.c_str(), n, error.what());
+  }
+  return kFault;
+}
+
+// Runs one row in a child process and returns its status.
+int runRowApart(const std::string& name, std::size_t n, const BenchOptions& options) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error(std::string("cannot fork: ") + std::strerror(errno));
+  if (child == 0) {
+    const int status = runRowReporting(name, n, options);
+    std::fflush(stdout);
+    _exit(status);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR)
+      throw std::runtime_error(std::string("cannot wait: ") + std::strerror(errno));
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  std::printf("%-18s %8zu  FAILED: ended by signal %d%s\n", name.c_str(), n, WTERMSIG(status),
+              WTERMSIG(status) == SIGKILL ? " (out of memory?)" : "");
+  return kFault;
+}
+
+int runTable(const BenchOptions& options) {
+  std::vector<std::string> names = options.only;
+  if (names.empty()) {
+    names = bench::distributionNames();
+    if (options.hostile)
+      for (const auto& name : bench::hostileNames()) names.push_back(name);
+  }
+  std::printf(
+      "seed %llu; times are medians; runs: at least %d of each step under %.1f s; "
+      "plain method up to n = %zu\n",
+      static_cast<unsigned long long>(options.seed), options.reps, kBudgetSeconds,
+      options.plainMax);
+#ifndef NDEBUG
+  std::printf(
+      "note: assertions are on (not a Release build); the figures are not representative\n");
+#endif
+  printHeader();
+  int rows = 0, faulty = 0;
+  for (const std::string& name : names) {
+    const std::size_t fixed = bench::fixedSize(name);
+    const std::vector<std::size_t> sizes = fixed != 0 ? std::vector{fixed} : options.sizes;
+    for (const std::size_t n : sizes) {
+      ++rows;
+      if (runRowApart(name, n, options) != 0) ++faulty;
+    }
+  }
+  if (faulty == 0) return 0;
+  std::fflush(stdout);
+  std::fprintf(stderr, "bottleneck-bench: %d of %d rows failed or gave a wrong answer\n", faulty,
+               rows);
+  return kFault;
+}
+
+int writeInstance(const BenchOptions& options) {
+  const std::string text =
+      inputText(bench::generate(options.writeName, options.writeSize, options.writeSeed));
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "bottleneck-bench: cannot write the instance: %s\n", std::strerror(errno));
+    return kFault;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  BenchOptions options;
+  try {
+    options = parseOptions(argc, argv);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "bottleneck-bench: %s; see 'bottleneck-bench --help'\n", error.what());
+    return kUsageError;
+  }
+  if (options.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  try {
+    return options.write ? writeInstance(options) : runTable(options);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bottleneck-bench: %s\n", error.what());
+    return kFault;
+  }
+}
