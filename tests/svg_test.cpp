@@ -10,8 +10,11 @@
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "instances.hpp"
 #include "output.hpp"
+#include "png_image.hpp"
+#include "run_program.hpp"
 #include "svg.hpp"
 #include "svg_reading.hpp"
+#include "temporary_directory.hpp"
 
 namespace {
 
@@ -216,6 +219,42 @@ TEST(Svg, ThinsAMillionPairsToABoundedPicture) {
     EXPECT_LT(lowest->from.x, plotLeft + plotWidth / 100) << c.name;
     EXPECT_GT(highest->from.x, plotLeft + plotWidth * 99 / 100) << c.name;
   }
+}
+
+// The picture the program writes renders, and shows its shapes in their
+// colours where the SVG puts them.
+TEST(Svg, TheProgramsPictureRenders) {
+  const std::string renderer = RSVG_CONVERT;
+  if (renderer.empty()) GTEST_SKIP() << "rsvg-convert (Debian package librsvg2-bin) is not installed";
+  const TemporaryDirectory directory;
+  ASSERT_FALSE(directory.path().empty());
+  const std::string svgFile = directory / "worked.svg", pngFile = directory / "worked.png";
+  const ProgramResult result = runProgram({"--svg", svgFile}, "2\n0 0\n10 0\n1 0\n11 0\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "9.000000000\n");
+  const std::string command = "'" + renderer + "' -o '" + pngFile + "' '" + svgFile + "' 2>'" +
+                              (directory / "err") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << readWholeFile(directory / "err");
+  EXPECT_EQ(readWholeFile(directory / "err"), "") << "rsvg-convert complains";
+
+  const std::string svg = readWholeFile(svgFile);
+  const PngImage image = decodePng(readWholeFile(pngFile));
+  ASSERT_EQ(image.fault, "");
+  EXPECT_EQ(image.width, svgAttributes(svg, "width").at(0));
+  EXPECT_EQ(image.height, svgAttributes(svg, "height").at(0));
+
+  const Drawn drawn = readDrawing(svg);
+  ASSERT_FALSE(drawn.leftPoints.empty() || drawn.rightPoints.empty() || drawn.answerPairs.empty());
+  const auto blue = image.at(drawn.leftPoints[0].x, drawn.leftPoints[0].y);
+  EXPECT_TRUE(blue.blue > 150 && blue.red < 100) << blue.red << " " << blue.green << " " << blue.blue;
+  const auto orange = image.at(drawn.rightPoints[0].x, drawn.rightPoints[0].y);
+  EXPECT_TRUE(orange.red > 200 && orange.green > 80 && orange.green < 180 && orange.blue < 80)
+      << orange.red << " " << orange.green << " " << orange.blue;
+  const SvgSegment answer = drawn.answerPairs[0];
+  const auto red = image.at((answer.from.x + answer.to.x) / 2, (answer.from.y + answer.to.y) / 2);
+  EXPECT_TRUE(red.red > 180 && red.green < 80 && red.blue < 80) << red.red << " " << red.green << " " << red.blue;
+  const auto white = image.at(image.width / 2.0, 100);
+  EXPECT_TRUE(white.red > 245 && white.green > 245 && white.blue > 245);
 }
 
 }  // namespace
