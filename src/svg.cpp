@@ -186,7 +186,8 @@ std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>&
   const double ring = 2 * radius + 1;
 
   Writer out;
-  out.text.reserve(2'000'000);
+  // About what each shape takes, so that the text grows without copies.
+  out.text.reserve(4096 + 110 * shown.size() + 45 * (ringedLeft.size() + ringedRight.size()));
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << kHeight
       << "\" viewBox=\"0 0 " << kWidth << " " << kHeight
