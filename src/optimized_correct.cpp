@@ -1,6 +1,7 @@
 // bottleneck-pairing: reads two sets of n integer points from standard input
 // and prints the largest achievable shortest pair distance over all
-// one-to-one pairings of the first set with the second.
+// one-to-one pairings of the first set with the second; on request also the
+// pairing, the certificate that proves it optimal, and a picture of both.
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "options.hpp"
 #include "output.hpp"
 #include "reader.hpp"
+#include "svg.hpp"
+#include "write_file.hpp"
 
 #ifndef BOTTLENECK_PAIRING_VERSION
 #define BOTTLENECK_PAIRING_VERSION "unknown"
@@ -26,7 +29,8 @@ constexpr int kInvalidInput = 1;
 constexpr int kUsageError = 2;
 
 constexpr const char* kHelp =
-    "Usage: bottleneck-pairing [--help | --version]\n"
+    "Usage: bottleneck-pairing [--pairs] [--certificate] [--svg FILE] < INPUT\n"
+    "       bottleneck-pairing --help | --version\n"
     "\n"
     "Reads from standard input a count n, then the n points of the first set,\n"
     "then the n points of the second, each point as two integer coordinates\n"
@@ -35,11 +39,23 @@ constexpr const char* kHelp =
     "as possible, and prints that distance with nine digits after the decimal\n"
     "point.\n"
     "\n"
-    "Options:\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
+    "Options, in any order:\n"
+    "  --pairs        after the distance, print n lines \"i j\": left point i,\n"
+    "                 in ascending order, is paired with right point j\n"
+    "                 (points are numbered from 0 in the order read)\n"
+    "  --certificate  then print the lines \"left: ...\" and \"right: ...\":\n"
+    "                 n + 1 points in all, each listed left point within the\n"
+    "                 distance of each listed right one, so that no pairing\n"
+    "                 does better\n"
+    "  --svg FILE     also draw the points, the pairs and the certificate as an\n"
+    "                 SVG picture in FILE; a name that starts with '-' goes as\n"
+    "                 --svg=FILE. The picture is written before anything is\n"
+    "                 printed, and when it cannot be, nothing is printed\n"
+    "  --help         print this help and exit\n"
+    "  --version      print the version and exit\n"
     "\n"
-    "Exit status: 0 on success, 1 for invalid input, 2 for a usage error.\n";
+    "Exit status: 0 on success; 1 for invalid input, or when the output or the\n"
+    "picture cannot be written; 2 for a usage error.\n";
 
 int fail(int status, const std::string& message) {
   std::fprintf(stderr, "bottleneck-pairing: %s\n", message.c_str());
@@ -52,10 +68,25 @@ int writeOut(const std::string& text) {
   return 0;
 }
 
-int run() {
+int run(const Options& options) {
   const Instance instance = readInstance(stdin);
   const Pairing pairing = solve(instance.left, instance.right);
-  return writeOut(formatAnswer(pairing.squared));
+  std::string text = formatAnswer(pairing.squared);
+  if (options.pairs) text += formatPairs(pairing.partner);
+  if (options.certificate || options.svgFile) {
+    const Certificate certificate = certify(instance.left, instance.right, pairing);
+    if (options.certificate) text += formatCertificate(certificate);
+    // The picture is written first: when it fails, nothing is printed.
+    if (options.svgFile) {
+      try {
+        writeFile(*options.svgFile, svgPicture(instance.left, instance.right, pairing, certificate));
+      } catch (const WriteError& error) {
+        return fail(kInvalidInput,
+                    "cannot write " + quoted(*options.svgFile, 200) + ": " + error.what());
+      }
+    }
+  }
+  return writeOut(text);
 }
 
 }  // namespace
@@ -71,7 +102,7 @@ int main(int argc, char** argv) {
   if (options.version)
     return writeOut(std::string("bottleneck-pairing ") + BOTTLENECK_PAIRING_VERSION + "\n");
   try {
-    return run();
+    return run(options);
   } catch (const InputError& error) {
     return fail(kInvalidInput, error.what());
   } catch (const InvalidInstance& error) {

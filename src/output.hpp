@@ -1,8 +1,13 @@
-// Text of the answer line.
+// Text of the answer: the value line, and on request the pairing and the
+// certificate after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "bottleneck_pairing/bottleneck_pairing.hpp"
 
 namespace bottleneck_pairing {
 
@@ -11,5 +16,12 @@ namespace bottleneck_pairing {
 // signed 64-bit value converts to it exactly), and printed in the classic
 // locale, rounded to nearest.  Precondition: squared >= 0.
 std::string formatAnswer(std::int64_t squared);
+
+// One line "i j" per left point i, in ascending order, with j = partner[i].
+std::string formatPairs(const std::vector<std::size_t>& partner);
+
+// Two lines, "left:" and "right:", each followed by its indices, every one
+// after a single blank.
+std::string formatCertificate(const Certificate& certificate);
 
 }  // namespace bottleneck_pairing

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "answer_checks.hpp"
+#include "options.hpp"
+#include "instances.hpp"
+#include "output.hpp"
+#include "reader.hpp"
 #include "run_program.hpp"
+#include "temporary_directory.hpp"
 
 namespace {
 
@@ -49,8 +58,152 @@ TEST(Cli, WorkedInstances) {
       {"extreme coordinates, tiny distances", {},
        "1\n-9223372036854775808 9223372036854775807\n-9223372036854775805 9223372036854775803\n",
        "5.000000000\n", 0, ""},
+      // Answers with only one valid pairing and certificate; the rest are
+      // checked by their properties below.
+      {"pairs of the crossing", {"--pairs"}, "2\n0 0\n10 0\n1 0\n11 0\n",
+       "9.000000000\n0 1\n1 0\n", 0, ""},
+      {"pairs and certificate of one pair", {"--pairs", "--certificate"}, "1\n0 0\n3 4\n",
+       "5.000000000\n0 0\nleft: 0\nright: 0\n", 0, ""},
+      {"certificate first on the command line, still printed last", {"--certificate", "--pairs"},
+       "1\n0 0\n3 4\n", "5.000000000\n0 0\nleft: 0\nright: 0\n", 0, ""},
+      {"options given twice", {"--pairs", "--pairs"}, "1\n0 0\n3 4\n", "5.000000000\n0 0\n", 0, ""},
   };
   for (const CliCase& c : cases) check(c);
+}
+
+// What the program printed with --pairs --certificate, read back by lines.
+struct PrintedAnswer {
+  std::string value;  // the first line, with its line feed
+  bottleneck_pairing::Pairing pairing;
+  bottleneck_pairing::Certificate certificate;
+};
+
+std::vector<std::size_t> indicesAfter(const std::string& line, const std::string& label) {
+  std::vector<std::size_t> indices;
+  if (line.rfind(label, 0) != 0) return indices;
+  std::istringstream in(line.substr(label.size()));
+  for (std::size_t index; in >> index;) indices.push_back(index);
+  return indices;
+}
+
+PrintedAnswer readBack(const std::string& out, std::size_t n) {
+  std::istringstream in(out);
+  PrintedAnswer answer;
+  std::getline(in, answer.value);
+  answer.value += '\n';
+  std::string line;
+  for (std::size_t k = 0; k < n && std::getline(in, line); ++k) {
+    std::istringstream pair(line);
+    std::size_t i = 0, j = 0;
+    pair >> i >> j;
+    answer.pairing.partner.push_back(j);
+  }
+  std::getline(in, line);
+  answer.certificate.left = indicesAfter(line, "left:");
+  std::getline(in, line);
+  answer.certificate.right = indicesAfter(line, "right:");
+  return answer;
+}
+
+// The printed pairing and certificate, whichever valid ones the solver
+// chose, must prove the printed value, and be laid out exactly as documented.
+TEST(Cli, PrintedPairsAndCertificateProveTheValue) {
+  std::vector<std::string> inputs = {
+      "2\n0 0\n0 0\n0 3\n0 4\n",            // either pairing is optimal
+      "2\n0 0\n10 0\n1 0\n11 0\n",          // two certificates are valid
+      "3\n7 7\n7 7\n7 7\n7 7\n7 7\n7 7\n",  // every pairing and many certificates
+      "3\n0 0\n5 0\n9 0\n4 0\n8 0\n1 0\n",  // the optimal pairing is a 3-cycle
+  };
+  for (std::uint64_t seed = 1; seed <= 20; ++seed)
+    inputs.push_back(describe(randomInstance(seed, 1 + seed % 7, kLayouts[seed % std::size(kLayouts)])));
+  int ran = 0;
+  for (const std::string& input : inputs) {
+    const auto instance = bottleneck_pairing::readInstance(input);
+    const std::size_t n = instance.left.size();
+    const ProgramResult result = runProgram({"--certificate", "--pairs"}, input);
+    ASSERT_EQ(result.status, 0) << input << result.err;
+    const PrintedAnswer answer = readBack(result.out, n);
+
+    // The layout, rebuilt from what was read.
+    std::ostringstream layout;
+    layout << answer.value;
+    for (std::size_t i = 0; i < answer.pairing.partner.size(); ++i)
+      layout << i << ' ' << answer.pairing.partner[i] << '\n';
+    layout << "left:";
+    for (const std::size_t i : answer.certificate.left) layout << ' ' << i;
+    layout << "\nright:";
+    for (const std::size_t j : answer.certificate.right) layout << ' ' << j;
+    ASSERT_EQ(result.out, layout.str() + "\n") << input;
+
+    // The value is the printed pairing's smallest pair, and the certificate
+    // shows that no pairing has a larger one.
+    bottleneck_pairing::Pairing pairing = answer.pairing;
+    ASSERT_EQ(pairing.partner.size(), n) << input;
+    pairing.squared = INT64_MAX;
+    for (std::size_t i = 0; i < n && pairing.partner[i] < n; ++i)
+      pairing.squared = std::min(pairing.squared, distance(instance.left[i], instance.right[pairing.partner[i]]));
+    EXPECT_EQ(pairingFault(instance.left, instance.right, pairing), "") << input;
+    EXPECT_EQ(certificateFault(instance.left, instance.right, pairing.squared, answer.certificate), "")
+        << input;
+    EXPECT_EQ(answer.value, bottleneck_pairing::formatAnswer(pairing.squared)) << input;
+    ++ran;
+  }
+  EXPECT_EQ(ran, 24);
+}
+
+// Arguments and messages name files by "@/", which stands for a fresh
+// directory that holds an empty "folder".
+TEST(Cli, WritesThePictureBeforePrintingAnything) {
+  const std::string worked = "2\n0 0\n10 0\n1 0\n11 0\n";
+  const struct {
+    CliCase run;
+    const char* picture;  // the file that must hold the picture, or nullptr for none
+  } cases[] = {
+      {{"svg and a file", {"--svg", "@/a.svg"}, worked, "9.000000000\n", 0, ""}, "a.svg"},
+      {{"svg=file among other options", {"--pairs", "--svg=@/b.svg"}, worked, "9.000000000\n0 1\n1 0\n", 0, ""},
+       "b.svg"},
+      {{"missing directory", {"--pairs", "--svg", "@/missing/d.svg"}, worked, "", 1,
+        "cannot write '@/missing/d.svg': No such file or directory"},
+       nullptr},
+      {{"a directory", {"--certificate", "--svg", "@/folder"}, worked, "", 1,
+        "cannot write '@/folder': Is a directory"},
+       nullptr},
+      {{"invalid input draws nothing", {"--svg", "@/e.svg"}, "2\n0 0\n", "", 1, "input ended after 2 of 8"},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    const TemporaryDirectory directory;
+    ASSERT_FALSE(directory.path().empty());
+    std::filesystem::create_directory(directory / "folder");
+    const auto inDirectory = [&](std::string text) {
+      for (std::size_t at; (at = text.find("@/")) != std::string::npos;) text.replace(at, 1, directory.path());
+      return text;
+    };
+    CliCase run = c.run;
+    for (std::string& argument : run.arguments) argument = inDirectory(argument);
+    run.error = inDirectory(run.error);
+    check(run);
+    std::set<std::string> expected = {"folder"};
+    if (c.picture) {
+      expected.insert(c.picture);
+      const std::string svg = readWholeFile(directory / c.picture);
+      EXPECT_EQ(svg.rfind("<?xml", 0), 0U) << c.run.name;
+      EXPECT_NE(svg.find("n = 2, answer 9.000000000"), std::string::npos) << c.run.name;
+    }
+    EXPECT_EQ(directory.names(), expected) << c.run.name << ": no other file, nor a temporary one";
+  }
+}
+
+// After --svg a name that starts with '-' is refused as a forgotten name, and
+// given with '=' it is taken as it is.
+TEST(Options, FileNamesThatLookLikeOptions) {
+  using bottleneck_pairing::parseOptions;
+  EXPECT_EQ(parseOptions({"--svg=-c.svg"}).svgFile, "-c.svg");
+  const auto options = parseOptions({"--svg=--pairs"});
+  EXPECT_EQ(options.svgFile, "--pairs");
+  EXPECT_FALSE(options.pairs);
+  EXPECT_EQ(parseOptions({"--svg", "./-c.svg", "--pairs"}).svgFile, "./-c.svg");
+  EXPECT_THROW(parseOptions({"--svg", "-c.svg"}), bottleneck_pairing::UsageError);
 }
 
 TEST(Cli, LayoutDoesNotMatter) {
@@ -105,6 +258,18 @@ TEST(Cli, Arguments) {
       {"version", {"--version"}, "", "", 0, ""},
       {"unknown option", {"--fast"}, "1 0 0 3 4", "", 2, "unknown argument '--fast'"},
       {"stray operand", {"input.txt"}, "1 0 0 3 4", "", 2, "unknown argument 'input.txt'"},
+      {"misspelt option", {"--pairs", "--certificates"}, "1 0 0 3 4", "", 2,
+       "unknown argument '--certificates'"},
+      {"value for an option without one", {"--pairs=yes"}, "1 0 0 3 4", "", 2,
+       "unknown argument '--pairs=yes'"},
+      {"svg at the end without a file", {"--pairs", "--svg"}, "1 0 0 3 4", "", 2,
+       "--svg needs a file name"},
+      {"svg with an empty file name", {"--svg="}, "1 0 0 3 4", "", 2, "--svg needs a file name"},
+      {"svg followed by another option", {"--svg", "--pairs"}, "1 0 0 3 4", "", 2,
+       "--svg needs a file name, got '--pairs'"},
+      {"svg twice", {"--svg=a.svg", "--svg", "b.svg"}, "1 0 0 3 4", "", 2, "--svg given twice"},
+      {"invalid input with options", {"--pairs", "--certificate"}, "1 0 0 3", "", 1,
+       "input ended after 3 of 4 coordinates"},
   };
   for (const CliCase& c : cases) {
     const ProgramResult result = runProgram(c.arguments, c.input);
@@ -115,7 +280,9 @@ TEST(Cli, Arguments) {
                 std::string::npos)
           << c.name;
       if (c.arguments[0] == "--help") {
-        EXPECT_NE(result.out.find("Exit status"), std::string::npos);
+        for (const char* listed : {"--pairs", "--certificate", "--svg FILE", "--help", "--version",
+                                   "Exit status"})
+          EXPECT_NE(result.out.find(listed), std::string::npos) << listed;
       }
     } else {
       check(c);

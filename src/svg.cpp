@@ -1,0 +1,264 @@
+#include "svg.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "output.hpp"
+
+namespace bottleneck_pairing {
+
+namespace {
+
+constexpr double kWidth = 1000;
+constexpr double kMargin = 40;
+constexpr double kPlot = kWidth - 2 * kMargin;  // the square the points are drawn in
+constexpr double kLegendTop = kMargin + kPlot + 32;
+constexpr double kLineHeight = 24;
+constexpr double kHeight = kLegendTop + 4 * kLineHeight;
+
+constexpr const char* kLeftColour = "#1f77b4";
+constexpr const char* kRightColour = "#ff7f0e";
+constexpr const char* kPairColour = "#8c8c8c";
+constexpr const char* kAnswerColour = "#d62728";
+
+// Paths are split so that no attribute grows beyond what XML readers take.
+constexpr std::size_t kSegmentsPerPath = 1000;
+
+struct Position {
+  double x;
+  double y;
+};
+
+// Maps the bounding box of the points onto the plot, y axis up.
+class Frame {
+ public:
+  Frame(const std::vector<Point>& left, const std::vector<Point>& right) {
+    std::int64_t minX = left[0].x, maxX = minX, minY = left[0].y, maxY = minY;
+    for (const auto* set : {&left, &right}) {
+      for (const Point& p : *set) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+      }
+    }
+    // Every 64-bit integer is exact in long double, so each difference is
+    // rounded once at most.
+    minX_ = static_cast<long double>(minX);
+    maxY_ = static_cast<long double>(maxY);
+    const long double spanX = static_cast<long double>(maxX) - minX_;
+    const long double spanY = maxY_ - static_cast<long double>(minY);
+    const long double span = std::max(spanX, spanY);
+    scale_ = span > 0 ? kPlot / span : 0;
+    left_ = kMargin + (kPlot - spanX * scale_) / 2;
+    top_ = kMargin + (kPlot - spanY * scale_) / 2;
+  }
+
+  Position operator()(const Point& p) const {
+    return {static_cast<double>(left_ + (static_cast<long double>(p.x) - minX_) * scale_),
+            static_cast<double>(top_ + (maxY_ - static_cast<long double>(p.y)) * scale_)};
+  }
+
+ private:
+  long double minX_ = 0, maxY_ = 0, scale_ = 0, left_ = 0, top_ = 0;
+};
+
+// k of the positions 0 .. count-1, ascending, each set of k equally likely
+// (Knuth's selection sampling, one pass), from a generator with a fixed seed.
+std::vector<std::size_t> sample(std::size_t count, std::size_t k) {
+  std::vector<std::size_t> chosen;
+  chosen.reserve(std::min(count, k));
+  if (count <= k) {
+    for (std::size_t i = 0; i < count; ++i) chosen.push_back(i);
+    return chosen;
+  }
+  std::uint64_t state = 0x2545f4914f6cdd1dULL;
+  for (std::size_t i = 0; chosen.size() < k; ++i) {
+    // splitmix64
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    z ^= z >> 31;
+    if (z % (count - i) < k - chosen.size()) chosen.push_back(i);
+  }
+  return chosen;
+}
+
+std::vector<std::size_t> pick(const std::vector<std::size_t>& items, std::size_t k) {
+  std::vector<std::size_t> picked;
+  for (const std::size_t position : sample(items.size(), k)) picked.push_back(items[position]);
+  return picked;
+}
+
+// "1 000 000"
+std::string grouped(std::size_t value) {
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ' ';
+    text += digits[i];
+  }
+  return text;
+}
+
+class Writer {
+ public:
+  std::string text;
+
+  Writer& operator<<(const char* s) {
+    text += s;
+    return *this;
+  }
+  Writer& operator<<(const std::string& s) {
+    text += s;
+    return *this;
+  }
+  // One decimal: a tenth of a pixel is finer than any screen shows.
+  Writer& operator<<(double value) {
+    char digits[32];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
+    assert(error == std::errc());
+    text.append(digits, end);
+    return *this;
+  }
+};
+
+void circle(Writer& out, Position at, double radius) {
+  out << "<circle cx=\"" << at.x << "\" cy=\"" << at.y << "\" r=\"" << radius << "\"/>\n";
+}
+
+void segments(Writer& out, const char* id, const char* colour, double width, const Frame& frame,
+              const std::vector<Point>& left, const std::vector<Point>& right,
+              const std::vector<std::size_t>& partner, const std::vector<std::size_t>& shown) {
+  out << "<g id=\"" << id << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\""
+      << width << "\" stroke-linecap=\"round\">\n";
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    if (k % kSegmentsPerPath == 0) out << (k == 0 ? "" : "\"/>\n") << "<path d=\"";
+    const Position a = frame(left[shown[k]]);
+    const Position b = frame(right[partner[shown[k]]]);
+    out << "M" << a.x << " " << a.y << "L" << b.x << " " << b.y;
+  }
+  if (!shown.empty()) out << "\"/>\n";
+  out << "</g>\n";
+}
+
+}  // namespace
+
+std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>& right,
+                       const Pairing& pairing, const Certificate& certificate) {
+  const std::size_t n = left.size();
+  assert(n >= 1 && right.size() == n && pairing.partner.size() == n);
+  const Frame frame(left, right);
+
+  // Which pairs to draw: those at the answer first.
+  std::vector<std::size_t> atAnswer, others;
+  for (std::size_t i = 0; i < n; ++i) {
+    assert(pairing.partner[i] < n);
+    const std::int64_t squared = distance(left[i], right[pairing.partner[i]]);
+    assert(squared >= pairing.squared);
+    (squared == pairing.squared ? atAnswer : others).push_back(i);
+  }
+  const std::vector<std::size_t> shownAtAnswer = pick(atAnswer, svgMaxPairs);
+  const std::vector<std::size_t> shownOthers = pick(others, svgMaxPairs - shownAtAnswer.size());
+  std::vector<std::size_t> shown = shownAtAnswer;
+  shown.insert(shown.end(), shownOthers.begin(), shownOthers.end());
+  std::sort(shown.begin(), shown.end());
+
+  // Which certificate points to ring: positions in left-then-right order.
+  const std::size_t certificateSize = certificate.left.size() + certificate.right.size();
+  std::vector<std::size_t> ringedLeft, ringedRight;
+  for (const std::size_t k : sample(certificateSize, svgMaxMarks)) {
+    if (k < certificate.left.size()) {
+      ringedLeft.push_back(certificate.left[k]);
+    } else {
+      ringedRight.push_back(certificate.right[k - certificate.left.size()]);
+    }
+  }
+
+  // Sizes shrink as more is drawn, so that a dense picture stays legible.
+  const double density = 1 / std::sqrt(static_cast<double>(shown.size()));
+  const double radius = std::clamp(60 * density, 0.8, 5.0);
+  const double width = std::clamp(12 * density, 0.3, 1.5);
+  const double ring = 2 * radius + 1;
+
+  Writer out;
+  // About what each shape takes, so that the text grows without copies.
+  out.text.reserve(4096 + 110 * shown.size() + 45 * (ringedLeft.size() + ringedRight.size()));
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << kHeight
+      << "\" viewBox=\"0 0 " << kWidth << " " << kHeight
+      << "\" font-family=\"sans-serif\" font-size=\"15\">\n"
+      << "<title>bottleneck pairing of " << grouped(n) << " points per set</title>\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+      << "<rect id=\"plot\" x=\"" << kMargin << "\" y=\"" << kMargin << "\" width=\"" << kPlot
+      << "\" height=\"" << kPlot << "\" fill=\"none\" stroke=\"#e0e0e0\"/>\n";
+
+  // Drawn in this order so that the pairs at the answer stay visible on top.
+  segments(out, "pairs", kPairColour, width, frame, left, right, pairing.partner, shownOthers);
+  const double ringWidth = std::max(0.8, radius / 2);
+  out << "<g id=\"left-certificate\" fill=\"none\" stroke=\"" << kLeftColour
+      << "\" stroke-width=\"" << ringWidth << "\">\n";
+  for (const std::size_t i : ringedLeft) circle(out, frame(left[i]), ring);
+  out << "</g>\n<g id=\"right-certificate\" fill=\"none\" stroke=\"" << kRightColour
+      << "\" stroke-width=\"" << ringWidth << "\">\n";
+  for (const std::size_t j : ringedRight) circle(out, frame(right[j]), ring);
+  out << "</g>\n<g id=\"left-points\" fill=\"" << kLeftColour << "\">\n";
+  for (const std::size_t i : shown) circle(out, frame(left[i]), radius);
+  out << "</g>\n<g id=\"right-points\" fill=\"" << kRightColour << "\">\n";
+  for (const std::size_t i : shown) circle(out, frame(right[pairing.partner[i]]), radius);
+  out << "</g>\n";
+  segments(out, "answer-pairs", kAnswerColour, std::max(2.0, 2 * width), frame, left, right,
+           pairing.partner, shownAtAnswer);
+
+  // The legend: the answer, a key, and what thinning left out.
+  std::string answer = formatAnswer(pairing.squared);
+  answer.pop_back();
+  const double x = kMargin;
+  double y = kLegendTop;
+  out << "<g id=\"legend\">\n"
+      << "<text x=\"" << x << "\" y=\"" << y << "\" font-weight=\"bold\">n = " << grouped(n)
+      << ", answer " << answer << " (the shortest pair distance, as long as it can be)</text>\n";
+  y += kLineHeight;
+  const auto keyDot = [&](double at, const char* colour, const char* label) {
+    out << "<circle cx=\"" << at + 5 << "\" cy=\"" << y - 5 << "\" r=\"5\" fill=\"" << colour
+        << "\"/><text x=\"" << at + 16 << "\" y=\"" << y << "\">" << label << "</text>\n";
+  };
+  const auto keyLine = [&](double at, const char* colour, double thickness, const char* label) {
+    out << "<path d=\"M" << at << " " << y - 5 << "h24\" stroke=\"" << colour
+        << "\" stroke-width=\"" << thickness << "\"/><text x=\"" << at + 30 << "\" y=\"" << y
+        << "\">" << label << "</text>\n";
+  };
+  keyDot(x, kLeftColour, "left points");
+  keyDot(x + 130, kRightColour, "right points");
+  keyLine(x + 270, kPairColour, 1.5, "pairs");
+  keyLine(x + 360, kAnswerColour, 3, "pairs at the answer");
+  out << "<circle cx=\"" << x + 560 << "\" cy=\"" << y - 5 << "\" r=\"6\" fill=\"none\" stroke=\""
+      << kLeftColour << "\" stroke-width=\"1.5\"/><circle cx=\"" << x + 578 << "\" cy=\"" << y - 5
+      << "\" r=\"6\" fill=\"none\" stroke=\"" << kRightColour
+      << "\" stroke-width=\"1.5\"/><text x=\"" << x + 592 << "\" y=\"" << y
+      << "\">ringed: certificate</text>\n";
+  y += kLineHeight;
+  out << "<text x=\"" << x << "\" y=\"" << y << "\">The " << grouped(certificateSize)
+      << " ringed points (n + 1) have no left one farther than the answer from a right one,"
+      << " so no pairing does better.</text>\n";
+  y += kLineHeight;
+  if (shown.size() < n || ringedLeft.size() + ringedRight.size() < certificateSize) {
+    std::string note = "Thinned: showing " + grouped(shown.size()) + " of " + grouped(n) +
+                       " pairs (" +
+                       (shownAtAnswer.size() == atAnswer.size()
+                            ? "all " + grouped(atAnswer.size())
+                            : grouped(shownAtAnswer.size()) + " of " + grouped(atAnswer.size())) +
+                       " at the answer), ringing " +
+                       grouped(ringedLeft.size() + ringedRight.size()) + " of " +
+                       grouped(certificateSize) + " certificate points.";
+    out << "<text x=\"" << x << "\" y=\"" << y << "\">" << note << "</text>\n";
+  }
+  out << "</g>\n</svg>\n";
+  return out.text;
+}
+
+}  // namespace bottleneck_pairing

@@ -1,0 +1,77 @@
+#include "write_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace bottleneck_pairing {
+
+namespace {
+
+[[noreturn]] void failWith(int error) { throw WriteError(std::strerror(error)); }
+
+// 0, or the errno of the write that failed.
+int writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t newFileMode() {
+  // umask can only be read by setting it; the program has a single thread.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void writeInPlace(const std::string& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) failWith(errno);
+  int error = writeAll(fd, text);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) failWith(error);
+}
+
+}  // namespace
+
+void writeFile(const std::string& path, std::string_view text) {
+  struct stat existing {};
+  const bool exists = ::lstat(path.c_str(), &existing) == 0;
+  if (exists ? !S_ISREG(existing.st_mode) : errno != ENOENT) {
+    // Not a regular file, or lstat cannot tell (the open then says why).
+    writeInPlace(path, text);
+    return;
+  }
+  // A fixed short name, so that the temporary name is valid wherever path is.
+  std::string temporary = directoryOf(path) + "/.bottleneck-pairing-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) failWith(errno);
+  const mode_t mode = exists ? existing.st_mode & 07777 : newFileMode();
+  int error = ::fchmod(fd, mode) != 0 ? errno : writeAll(fd, text);
+  // Flushed to disk before the rename, or a crash could leave an empty file
+  // where the old one was.
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    failWith(error);
+  }
+}
+
+}  // namespace bottleneck_pairing

@@ -1,0 +1,51 @@
+# Installs the build into a fresh prefix, checks that only the library's
+# public part went there, then configures, builds and runs the consumer
+# project in this directory against it through find_package.
+#
+# Run with cmake -P and -D for BUILD_DIR (the build to install), SOURCE_DIR
+# (this directory), WORK_DIR (emptied first), GENERATOR, CONFIG,
+# CXX_COMPILER and CXX_FLAGS.
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "failed (${status}): ${command}\n${output}")
+  endif()
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+set(build ${WORK_DIR}/build)
+file(REMOVE_RECURSE ${WORK_DIR})
+if(CONFIG)
+  set(config_option --config ${CONFIG})
+  set(ctest_config -C ${CONFIG})
+endif()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_option})
+
+file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/*)
+list(SORT headers)
+if(NOT headers STREQUAL "bottleneck_pairing/bottleneck_pairing.hpp;bottleneck_pairing/point.hpp")
+  message(FATAL_ERROR "installed headers other than the public ones: ${headers}")
+endif()
+file(GLOB_RECURSE exports ${prefix}/*/bottleneck_pairing-targets*.cmake)
+foreach(export IN LISTS exports)
+  file(READ ${export} text)
+  if(text MATCHES "bottleneck_pairing_program|bottleneck_pairing_warnings")
+    message(FATAL_ERROR "${export} exports more than the library")
+  endif()
+endforeach()
+
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
+  -DCMAKE_PREFIX_PATH=${prefix}
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+  -DCMAKE_BUILD_TYPE=${CONFIG}
+  -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
+file(STRINGS ${build}/CMakeCache.txt found REGEX "^bottleneck_pairing_DIR:")
+if(NOT found MATCHES "=${prefix}/")
+  message(FATAL_ERROR "the package was not found in the installed prefix: ${found}")
+endif()
+run(${CMAKE_COMMAND} --build ${build} ${config_option})
+run(${CMAKE_CTEST_COMMAND} --test-dir ${build} ${ctest_config} --output-on-failure)
