@@ -84,7 +84,9 @@ class Scanner {
     const std::size_t stop = std::min(end_, pos_ + kLookahead);
     std::size_t i = pos_;
     while (i < stop && !isSpace(buffer_[i])) ++i;
-    if (i < stop || i == end_) {
+    // Without a delimiter inside the window the token may go on past it, and
+    // past the buffered bytes unless the input has ended there.
+    if (i < stop || (eof_ && i == end_)) {
       const std::string_view text(buffer_.data() + pos_, i - pos_);
       token.kind = parseInteger(text, token.value);
       if (token.kind != TokenKind::number) token.preview = printable(text, false);

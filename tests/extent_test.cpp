@@ -2,33 +2,13 @@
 
 #include <random>
 
+#include "distance_range.hpp"
 #include "extent.hpp"
 
 namespace {
 
 using bottleneck_pairing::pairBeyondRange;
 using bottleneck_pairing::Point;
-
-// Whether (a.x-b.x)^2 + (a.y-b.y)^2 exceeds 2^63 - 1, in 128-bit unsigned
-// arithmetic, which holds each square of a 64-bit difference exactly.
-bool beyondRange(const Point& a, const Point& b) {
-  using Wide = unsigned __int128;
-  const auto gap = [](std::int64_t u, std::int64_t v) {
-    return u > v ? Wide(u) - Wide(v) : Wide(v) - Wide(u);
-  };
-  const Wide dx = gap(a.x, b.x), dy = gap(a.y, b.y);
-  const Wide limit = INT64_MAX;
-  if (dx > limit || dy > limit) return true;
-  return dx * dx + dy * dy > limit;
-}
-
-// The exact answer by trying every pair: is some pair beyond the range?
-bool anyPairBeyond(const std::vector<Point>& left, const std::vector<Point>& right) {
-  for (const Point& a : left)
-    for (const Point& b : right)
-      if (beyondRange(a, b)) return true;
-  return false;
-}
 
 TEST(Extent, AgreesWithEveryPairOnLargeCoordinates) {
   // Four layouts: spread around the limit of 3.04e9 on either side, so that

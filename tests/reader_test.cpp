@@ -28,6 +28,14 @@ TEST(Reader, TokensLongerThanTheLookaheadAndAcrossBlocks) {
   instance = readInstance(text);
   EXPECT_EQ(instance.left, (std::vector<Point>{{12345, 6}}));
 
+  // A long token that starts just before the end of the first block is one
+  // token, not two: the second block must not split it.
+  const std::string padding((1 << 20) - 65, ' ');
+  instance = readInstance("1" + padding + std::string(64, '0') + "1 5 6 20");
+  EXPECT_EQ(instance.left, (std::vector<Point>{{1, 5}}));
+  EXPECT_EQ(instance.right, (std::vector<Point>{{6, 20}}));
+  EXPECT_THROW(readInstance("1" + padding + std::string(64, '0') + "1 5 6"), InputError);
+
   EXPECT_THROW(readInstance("1 " + zeros + "x 0 0 0"), InputError);
   EXPECT_THROW(readInstance("1 " + zeros + "99999999999999999999 0 0 0"), InputError);
   EXPECT_EQ(readInstance("1 -" + zeros + "9223372036854775808 0 0 0").left[0].x, INT64_MIN);

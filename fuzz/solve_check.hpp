@@ -1,0 +1,73 @@
+// What the solver fuzz targets demand of solve and certify on one instance,
+// given the optimum from an independent method.  Any disagreement prints the
+// instance in the program's input format and aborts, which libFuzzer reports
+// as a crash and keeps the input of.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+#include "answer_checks.hpp"
+#include "bottleneck_pairing/bottleneck_pairing.hpp"
+#include "instances.hpp"
+
+[[noreturn]] inline void fuzzFault(const TestInstance& instance, const std::string& what) {
+  std::fprintf(stderr, "fault: %s\ninstance:\n%s", what.c_str(), describe(instance).c_str());
+  std::abort();
+}
+
+// solve returns `expected` with a pairing that achieves it, certify proves it,
+// and certify refuses a pairing that falls short of it.  Precondition: the
+// instance is valid (equal non-zero sizes, every squared distance in range).
+inline void checkSolve(const TestInstance& instance, std::int64_t expected) {
+  using namespace bottleneck_pairing;
+  const auto& left = instance.left;
+  const auto& right = instance.right;
+  Pairing pairing;
+  Certificate certificate;
+  try {
+    pairing = solve(left, right);
+    if (pairing.squared != expected)
+      fuzzFault(instance, "solve gave " + std::to_string(pairing.squared) + ", the optimum is " +
+                              std::to_string(expected));
+    if (const std::string fault = pairingFault(left, right, pairing); !fault.empty())
+      fuzzFault(instance, "solve's pairing: " + fault);
+    certificate = certify(left, right, pairing);
+  } catch (const std::invalid_argument& error) {
+    fuzzFault(instance, std::string("a valid instance and its optimal pairing were refused: ") +
+                            error.what());
+  }
+  if (const std::string fault = certificateFault(left, right, pairing.squared, certificate);
+      !fault.empty())
+    fuzzFault(instance, "certify: " + fault);
+
+  // The identity pairing, with its true smallest pair: certify must take it
+  // when it is optimal and refuse it otherwise, since then no certificate for
+  // its value exists.
+  Pairing identity;
+  identity.partner.resize(left.size());
+  std::iota(identity.partner.begin(), identity.partner.end(), std::size_t{0});
+  identity.squared = INT64_MAX;
+  for (std::size_t i = 0; i < left.size(); ++i)
+    identity.squared = std::min(identity.squared, distance(left[i], right[i]));
+  try {
+    certificate = certify(left, right, identity);
+  } catch (const InvalidInstance& error) {
+    fuzzFault(instance, std::string("certify called a valid instance invalid: ") + error.what());
+  } catch (const std::invalid_argument&) {
+    if (identity.squared == expected)
+      fuzzFault(instance, "certify refused the identity pairing, which is optimal");
+    return;
+  }
+  if (identity.squared < expected)
+    fuzzFault(instance, "certify accepted the identity pairing, worth only " +
+                            std::to_string(identity.squared));
+  if (const std::string fault = certificateFault(left, right, identity.squared, certificate);
+      !fault.empty())
+    fuzzFault(instance, "certify, identity pairing: " + fault);
+}
