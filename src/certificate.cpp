@@ -34,7 +34,7 @@ Certificate certify(const std::vector<Point>& left, const std::vector<Point>& ri
   if (smallest != pairing.squared)
     throw std::invalid_argument("the pairing's smallest pair is not its stated value");
 
-  Matcher m = makeMatcher(left, buildKdTree(right), buildKdTree(left));
+  Matcher m = makeMatcher(left, buildKdTree(right));
   std::vector<Index> position(n);
   for (Index p = 0; p < n; ++p) position[m.tree.id[p]] = p;
   for (Index i = 0; i < n; ++i) pair(m, i, position[pairing.partner[i]]);

@@ -10,7 +10,7 @@ namespace {
 
 // Steps a depth-first search may take before it leaves its root to the
 // phases; most augmenting paths are far shorter.
-constexpr std::size_t kDepthFirstBudget = 48;
+constexpr std::size_t kDepthFirstBudget = 8;
 
 void enter(Matcher& m, Index u) {
   assert(!m.entered[u]);
@@ -70,106 +70,98 @@ void searchDepthFirst(Matcher& m, Index root, std::uint64_t t, std::size_t budge
   }
 }
 
-// Marks u as waiting: its tree is stuck at u until some tree point far from
-// it is opened again.
-void wait(Matcher& m, Index u) { setAvailable(m.fromTree, m.fromPosition[u], true); }
-
-// Phases from every free point at once.  Each free point roots an
-// alternating tree; the trees grow round-robin, each entered point taking one
-// far point per turn, so that no tree swallows the others' partners.  A tree
-// stops when it takes a free point; the trees are disjoint, so all those paths
-// are flipped at the end of the phase.  The trees that got stuck keep their
-// marks: only their points far from a point that a flipped tree gives back
-// can move again, and a tree over the from-set finds exactly those.  Returns
-// when a phase flips nothing; the stuck trees then have no edge at t
-// leaving them.
-void runPhases(Matcher& m, std::uint64_t t) {
+// One Hopcroft-Karp phase.  A breadth-first search from every free point at
+// once takes, for each entered point in turn, all of its far points still
+// available: a point of the tree side lands in layer k when a point of layer
+// k takes it first, and its partner joins layer k + 1.  The search stops
+// after the first layer that holds free points.  Then a depth-first search
+// from each free point walks down the layers, from a point of layer k to any
+// far unused point of layer k, and flips every path it completes; the paths
+// are vertex-disjoint, and together they use the layers fully, as the
+// tree of first takers alone would not.  Returns how many paths were
+// flipped; when none, the search's marks stay in place and no edge at t
+// leaves them.
+std::size_t phase(Matcher& m, std::uint64_t t) {
+  const std::vector<Point>& from = *m.from;
   assert(m.reached.empty() && m.taken.empty());
-  std::deque<Index>& turns = m.turns;
-  turns.clear();
   for (const Index u : m.order) {
     if (m.partner[u] != kNone) continue;
     enter(m, u);
-    m.root[u] = u;
-    turns.push_back(u);
+    m.layer[u] = 0;
   }
-  for (;;) {
-    std::vector<Index> freeEnds;
-    while (!turns.empty()) {
-      const Index u = turns.front();
-      turns.pop_front();
-      if (m.done[m.root[u]]) continue;
-      const Index p = farPartner(m, u, t);
-      if (p == kNone) {
-        wait(m, u);
-        continue;
-      }
+  Index freeLayer = kNone;
+  for (std::size_t head = 0; head < m.reached.size(); ++head) {
+    const Index u = m.reached[head];
+    const Index k = m.layer[u];
+    if (k > freeLayer) break;
+    m.found.clear();
+    collectFar(m.tree, from[u], t, m.found);
+    for (const Index p : m.found) {
       take(m, p);
-      m.via[p] = u;
+      m.via[p] = k;  // for now: the layer of the point that took it
       const Index next = m.owner[p];
       if (next == kNone) {
-        m.done[m.root[u]] = 1;
-        freeEnds.push_back(p);
-        continue;
-      }
-      enter(m, next);
-      m.root[next] = m.root[u];
-      turns.push_back(next);
-      turns.push_back(u);
-    }
-    if (freeEnds.empty()) return;
-    for (const Index end : freeEnds) flipPath(m, end);
-    // Open the flipped trees again; the stuck ones stay as they are.
-    std::vector<Index> opened;
-    std::size_t kept = 0;
-    for (const Index p : m.taken) {
-      if (m.done[m.root[m.via[p]]]) {
-        setAvailable(m.tree, p, true);
-        opened.push_back(p);
+        freeLayer = std::min(freeLayer, k);
       } else {
-        m.taken[kept++] = p;
-      }
-    }
-    m.taken.resize(kept);
-    kept = 0;
-    for (const Index u : m.reached) {
-      if (m.done[m.root[u]]) {
-        m.entered[u] = 0;
-        setAvailable(m.fromTree, m.fromPosition[u], false);
-      } else {
-        m.reached[kept++] = u;
-      }
-    }
-    m.reached.resize(kept);
-    for (const Index end : freeEnds) m.done[m.root[m.via[end]]] = 0;
-    // Waiting points far from a point given back move again.
-    for (const Index p : opened) {
-      m.found.clear();
-      collectFar(m.fromTree, Point{m.tree.x[p], m.tree.y[p]}, t, m.found);
-      for (const Index q : m.found) {
-        setAvailable(m.fromTree, q, false);
-        turns.push_back(m.fromTree.id[q]);
+        enter(m, next);
+        m.layer[next] = k + 1;
       }
     }
   }
+  if (freeLayer == kNone) return 0;
+
+  // A tree per layer over its taken points, all of them available.
+  std::vector<KdTree> layers(freeLayer + 1);
+  std::vector<std::vector<Index>> members(freeLayer + 1);
+  for (const Index p : m.taken)
+    if (m.via[p] <= freeLayer) members[m.via[p]].push_back(p);
+  for (Index k = 0; k <= freeLayer; ++k) {
+    if (members[k].empty()) continue;
+    std::vector<Point> points;
+    points.reserve(members[k].size());
+    for (const Index p : members[k]) points.push_back({m.tree.x[p], m.tree.y[p]});
+    layers[k] = buildKdTree(points);
+    for (Index q = 0; q < layers[k].size; ++q)
+      setFree(layers[k], q, m.owner[members[k][layers[k].id[q]]] == kNone);
+  }
+
+  std::size_t flipped = 0;
+  for (std::size_t r = 0; r < m.reached.size() && m.layer[m.reached[r]] == 0; ++r) {
+    m.path.assign(1, m.reached[r]);
+    while (!m.path.empty()) {
+      const Index u = m.path.back();
+      const Index k = m.layer[u];
+      const Index q = layers[k].size == 0 ? kNone : findFar(layers[k], from[u], t, k == freeLayer);
+      if (q == kNone) {
+        m.path.pop_back();
+        continue;
+      }
+      setAvailable(layers[k], q, false);
+      const Index p = members[k][layers[k].id[q]];
+      m.via[p] = u;
+      if (k == freeLayer) {
+        flipPath(m, p);
+        ++flipped;
+        break;
+      }
+      m.path.push_back(m.owner[p]);
+    }
+  }
+  reopen(m);
+  return flipped;
 }
 
 }  // namespace
 
-Matcher makeMatcher(const std::vector<Point>& from, KdTree tree, KdTree fromTree) {
+Matcher makeMatcher(const std::vector<Point>& from, KdTree tree) {
   Matcher m;
   m.from = &from;
   m.tree = std::move(tree);
-  m.fromTree = std::move(fromTree);
-  makeAllUnavailable(m.fromTree);
-  m.fromPosition.resize(from.size());
-  for (Index p = 0; p < m.fromTree.size; ++p) m.fromPosition[m.fromTree.id[p]] = p;
   m.partner.assign(from.size(), kNone);
   m.owner.assign(m.tree.size, kNone);
   m.via.assign(m.tree.size, kNone);
   m.entered.assign(from.size(), 0);
-  m.done.assign(from.size(), 0);
-  m.root.assign(from.size(), kNone);
+  m.layer.assign(from.size(), 0);
   // The most constrained points, those with the nearest farthest partner,
   // are searched from first, while their few partners are still free.
   std::vector<std::uint64_t> reach(from.size());
@@ -194,10 +186,7 @@ void unpair(Matcher& m, Index u) {
 }
 
 void reopen(Matcher& m) {
-  for (const Index u : m.reached) {
-    m.entered[u] = 0;
-    setAvailable(m.fromTree, m.fromPosition[u], false);
-  }
+  for (const Index u : m.reached) m.entered[u] = 0;
   for (const Index p : m.taken) setAvailable(m.tree, p, true);
   m.reached.clear();
   m.taken.clear();
@@ -212,7 +201,9 @@ std::size_t augmentAll(Matcher& m, std::uint64_t t) {
     searchDepthFirst(m, u, t, kDepthFirstBudget);
     reopen(m);
   }
-  runPhases(m, t);
+
+  while (phase(m, t) > 0) {
+  }
   std::size_t unpaired = 0;
   for (const Index p : m.partner) unpaired += p == kNone ? 1 : 0;
   assert(unpaired > 0 || m.reached.empty());

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <vector>
 
@@ -28,27 +27,22 @@ inline constexpr std::uint64_t kInfinity = std::numeric_limits<std::uint64_t>::m
 struct Matcher {
   const std::vector<Point>* from = nullptr;
   KdTree tree;
-  KdTree fromTree;             // over `from`: available marks the points waiting
-  std::vector<Index> fromPosition;  // per point of `from`: its position in fromTree
   std::vector<Index> partner;  // per point of `from`: tree position, or kNone
   std::vector<Index> owner;    // per tree position: index into `from`, or kNone
   std::uint64_t threshold = 0;  // every pair of the pairing is at least this
   std::vector<Index> order;    // points of `from`, most constrained first
   // Scratch of the current search.
   std::vector<std::uint8_t> entered;  // per point of `from`: entered
-  std::vector<std::uint8_t> done;     // per root: its tree found a free end this phase
-  std::vector<Index> root;            // per point of `from`: the root of its tree
-  std::deque<Index> turns;            // points of `from` waiting to grow their tree
-  std::vector<Index> via;             // per tree position: the point that reached it
+  std::vector<Index> layer;           // per point of `from`: its layer in a phase
+  std::vector<Index> via;             // per tree position: the point of `from` that took it
   std::vector<Index> reached;         // points of `from` entered, in order
   std::vector<Index> taken;           // tree positions used up
   std::vector<Index> path;            // the depth-first search's current path
   std::vector<Index> found;           // a query's answers
 };
 
-// An empty pairing of `from` (which must outlive it) with the points of
-// tree; fromTree is a tree over `from` itself.
-Matcher makeMatcher(const std::vector<Point>& from, KdTree tree, KdTree fromTree);
+// An empty pairing of `from` (which must outlive it) with the tree's points.
+Matcher makeMatcher(const std::vector<Point>& from, KdTree tree);
 
 void pair(Matcher& m, Index u, Index p);
 void unpair(Matcher& m, Index u);

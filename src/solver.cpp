@@ -4,18 +4,24 @@
 // least the threshold, and a 2-d tree over the searched-to set finds the
 // still-unvisited far partners of a point without scanning (kd_tree.hpp).
 //
-// Idea: search down from above.  No point can be paired farther than its
-// farthest point of the other set, so the smallest such distance bounds T*.
-// At a threshold t >= T* the matcher grows a maximum pairing (matcher.hpp);
-// a pairing valid at t stays valid at every lower threshold, so it is kept
-// and only grows.  When it is not perfect, the failed search's Hall set
-// bounds T* again, strictly below t, at an actual pair's squared distance;
-// the next probe is there.  The first threshold with a perfect pairing is T*.
+// Idea: close in on T* from both sides with one pairing that is kept from
+// probe to probe.  No point can be paired farther than its farthest point of
+// the other set, so the smallest such distance bounds T* from above; the
+// first probe is there.  At each threshold t the matcher makes the pairing a
+// maximum one (matcher.hpp).  A perfect pairing raises the lower bound to its
+// own smallest pair; otherwise the Hall set of the points left unpaired
+// lowers the upper bound, strictly below t, to an actual pair's squared
+// distance.  A pairing stays valid at every lower threshold, and going up
+// only the pairs that became too short are dropped.  With few points left
+// unpaired the next probe is at the new upper bound itself, which is then
+// nearly always T*; with many, halfway (in distance) between the bounds.
 //
-// Cost: O(n log n) to build the trees and the first bound; each probe about
-// one exploration of the graph, O(n log n) tree work on typical inputs, and
-// a few probes on most inputs.  Memory O(n).
+// Cost: O(n log n) to build the trees and the first bound; each probe a few
+// explorations of the graph, O(n log n) tree work each on typical inputs;
+// a handful of probes on smooth inputs, a few dozen on clustered ones.
+// Memory O(n).
 #include <algorithm>
+#include <cmath>
 #include <cassert>
 #include <limits>
 
@@ -26,6 +32,14 @@
 
 namespace bottleneck_pairing {
 namespace {
+
+// A threshold strictly above lo and at most hi, halfway in distance.
+std::uint64_t between(std::uint64_t lo, std::uint64_t hi) {
+  assert(lo < hi);
+  const long double root = (std::sqrt(static_cast<long double>(lo)) + std::sqrt(static_cast<long double>(hi))) / 2;
+  const auto t = static_cast<std::uint64_t>(std::min<long double>(root * root, static_cast<long double>(hi)));
+  return std::clamp(t, lo + 1, hi);
+}
 
 // The smallest, over the points of `from`, of the squared distance to its
 // farthest point of the tree.
@@ -52,23 +66,41 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right) {
   // Search from the more constrained set: the one whose point sets the bound.
   const bool fromLeft = boundFromLeft <= boundFromRight;
   const std::size_t n = left.size();
-  Matcher m = fromLeft ? makeMatcher(left, std::move(rightTree), std::move(leftTree))
-                       : makeMatcher(right, std::move(leftTree), std::move(rightTree));
+  Matcher m = makeMatcher(fromLeft ? left : right, std::move(fromLeft ? rightTree : leftTree));
+  { const KdTree unused = std::move(fromLeft ? leftTree : rightTree); }
 
-  std::uint64_t t = std::min(boundFromLeft, boundFromRight);
+  // lo always admits a perfect pairing (best, once one is found); T* <= hi.
+  std::uint64_t lo = 0;
+  std::uint64_t hi = std::min(boundFromLeft, boundFromRight);
+  std::vector<Index> best;
+  std::uint64_t t = hi;
+  // With few points left unpaired the Hall bound is tight and the next probe
+  // goes straight to it; with many it is loose, and halving the gap between
+  // the bounds gets there in fewer probes.
+  const std::size_t few = std::max<std::size_t>(4, n / 100);
   for (;;) {
-    const ProbeResult result = probe(m, t, 0);
-    if (result.perfect) break;
-    assert(result.bound < t);
-    t = result.bound;
+    const ProbeResult result = probe(m, t, lo);
+    if (result.perfect) {
+      lo = smallestPair(m);
+      best = m.partner;
+    } else {
+      hi = result.bound;
+    }
+    if (lo >= hi) break;
+    t = !result.perfect && result.failures <= few ? hi : between(lo, hi);
   }
-  assert(smallestPair(m) == t);
+  if (best.empty()) {
+    const ProbeResult result = probe(m, lo, lo);
+    assert(result.perfect);
+    (void)result;
+    best = m.partner;
+  }
 
   Pairing pairing;
-  pairing.squared = static_cast<std::int64_t>(t);
+  pairing.squared = static_cast<std::int64_t>(lo);
   pairing.partner.resize(n);
   for (Index u = 0; u < n; ++u) {
-    const Index other = m.tree.id[m.partner[u]];
+    const Index other = m.tree.id[best[u]];
     if (fromLeft)
       pairing.partner[u] = other;
     else
