@@ -39,6 +39,14 @@ TokenKind parseInteger(std::string_view text, std::int64_t& value) {
   if (i == text.size()) return TokenKind::notInteger;
   std::uint64_t magnitude = 0;
   bool overflow = false;
+  // Up to 18 digits cannot overflow: the common case needs no checks.
+  if (text.size() - i <= 18) {
+    for (; i < text.size(); ++i) {
+      const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) return TokenKind::notInteger;
+      magnitude = magnitude * 10 + digit;
+    }
+  }
   for (; i < text.size(); ++i) {
     const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
     if (digit > 9) return TokenKind::notInteger;
