@@ -8,7 +8,7 @@
 namespace bottleneck_pairing {
 namespace {
 
-constexpr Index kLeafSize = 8;
+constexpr Index kLeafSize = 16;
 // Deep enough for any tree of up to 2^32 points: each level pushes at most
 // one pending sibling.
 constexpr std::size_t kStackDepth = 96;
