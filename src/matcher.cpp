@@ -96,6 +96,8 @@ std::size_t phase(Matcher& m, std::uint64_t t) {
     if (k > freeLayer) break;
     m.found.clear();
     collectFar(m.tree, from[u], t, m.found);
+    m.childrenBegin[u] = static_cast<Index>(m.taken.size());
+    m.childrenEnd[u] = static_cast<Index>(m.taken.size() + m.found.size());
     for (const Index p : m.found) {
       take(m, p);
       m.via[p] = k;  // for now: the layer of the point that took it
@@ -121,9 +123,23 @@ std::size_t phase(Matcher& m, std::uint64_t t) {
     points.reserve(members[k].size());
     for (const Index p : members[k]) points.push_back({m.tree.x[p], m.tree.y[p]});
     layers[k] = buildKdTree(points);
-    for (Index q = 0; q < layers[k].size; ++q)
-      setFree(layers[k], q, m.owner[members[k][layers[k].id[q]]] == kNone);
+    for (Index q = 0; q < layers[k].size; ++q) {
+      const Index p = members[k][layers[k].id[q]];
+      m.layerPosition[p] = q;
+      setFree(layers[k], q, m.owner[p] == kNone);
+    }
   }
+  // The points a point took itself are far from it by construction: the
+  // depth-first search tries them before it asks its layer's tree.
+  for (std::size_t r = 0; r < m.reached.size(); ++r) {
+    const Index u = m.reached[r];
+    if (m.layer[u] > freeLayer) break;
+    m.cursor[u] = m.childrenBegin[u];
+  }
+  const auto use = [&](Index k, Index p) { setAvailable(layers[k], m.layerPosition[p], false); };
+  const auto unused = [&](Index k, Index p) {
+    return layers[k].available[m.layerPosition[p]] && (k < freeLayer || m.owner[p] == kNone);
+  };
 
   std::size_t flipped = 0;
   for (std::size_t r = 0; r < m.reached.size() && m.layer[m.reached[r]] == 0; ++r) {
@@ -131,13 +147,20 @@ std::size_t phase(Matcher& m, std::uint64_t t) {
     while (!m.path.empty()) {
       const Index u = m.path.back();
       const Index k = m.layer[u];
-      const Index q = layers[k].size == 0 ? kNone : findFar(layers[k], from[u], t, k == freeLayer);
-      if (q == kNone) {
+      Index p = kNone;
+      while (m.cursor[u] < m.childrenEnd[u] && p == kNone) {
+        const Index child = m.taken[m.cursor[u]++];
+        if (unused(k, child)) p = child;
+      }
+      if (p == kNone && layers[k].size > 0) {
+        const Index q = findFar(layers[k], from[u], t, k == freeLayer);
+        if (q != kNone) p = members[k][layers[k].id[q]];
+      }
+      if (p == kNone) {
         m.path.pop_back();
         continue;
       }
-      setAvailable(layers[k], q, false);
-      const Index p = members[k][layers[k].id[q]];
+      use(k, p);
       m.via[p] = u;
       if (k == freeLayer) {
         flipPath(m, p);
@@ -162,6 +185,10 @@ Matcher makeMatcher(const std::vector<Point>& from, KdTree tree) {
   m.via.assign(m.tree.size, kNone);
   m.entered.assign(from.size(), 0);
   m.layer.assign(from.size(), 0);
+  m.childrenBegin.assign(from.size(), 0);
+  m.childrenEnd.assign(from.size(), 0);
+  m.cursor.assign(from.size(), 0);
+  m.layerPosition.assign(m.tree.size, 0);
   // The most constrained points, those with the nearest farthest partner,
   // are searched from first, while their few partners are still free.
   std::vector<std::uint64_t> reach(from.size());

@@ -34,6 +34,10 @@ struct Matcher {
   // Scratch of the current search.
   std::vector<std::uint8_t> entered;  // per point of `from`: entered
   std::vector<Index> layer;           // per point of `from`: its layer in a phase
+  std::vector<Index> childrenBegin;   // per point of `from`: the range of `taken`
+  std::vector<Index> childrenEnd;     //   that it took in a phase's breadth-first search
+  std::vector<Index> cursor;          // per point of `from`: next of those to try
+  std::vector<Index> layerPosition;   // per tree position: its place in its layer's tree
   std::vector<Index> via;             // per tree position: the point of `from` that took it
   std::vector<Index> reached;         // points of `from` entered, in order
   std::vector<Index> taken;           // tree positions used up
