@@ -237,19 +237,38 @@ std::size_t augmentAll(Matcher& m, std::uint64_t t) {
   return unpaired;
 }
 
-std::uint64_t hallBound(const Matcher& m, std::size_t failures, std::uint64_t floor) {
+std::uint64_t hallBound(const Matcher& m, std::size_t failures) {
   assert(failures > 0);
-  // The `failures` largest values so far, smallest on top: only a point that
-  // beats the top can change the answer, which prunes most queries.
-  std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> largest;
-  for (const Index u : m.reached) {
-    const std::uint64_t need = largest.size() < failures ? floor : largest.top() + 1;
-    const Farthest f = farthest(m.tree, (*m.from)[u], need);
-    if (f.position == kNone) continue;
+  // The `failures`-th largest of a stream of values (or 0, with fewer),
+  // keeping the largest so far with the smallest on top: only a value that
+  // beats the top can change it, which prunes most queries.
+  using Largest = std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>>;
+  const auto need = [&](const Largest& largest) {
+    return largest.size() < failures ? 0 : largest.top() + 1;
+  };
+  const auto add = [&](Largest& largest, const Farthest& f) {
+    if (f.position == kNone) return;
     largest.push(f.squared);
     if (largest.size() > failures) largest.pop();
-  }
-  return largest.size() < failures ? floor : largest.top();
+  };
+  const auto result = [&](const Largest& largest) {
+    return largest.size() < failures ? 0 : largest.top();
+  };
+  // Each of `failures` points of S needs its own partner outside, so at
+  // least that many points of S reach that far outside ...
+  Largest fromInside;
+  for (const Index u : m.reached) add(fromInside, farthest(m.tree, (*m.from)[u], need(fromInside)));
+  // ... and, the partners being distinct, at least that many points outside
+  // reach that far into S.
+  std::vector<Point> inside;
+  inside.reserve(m.reached.size());
+  for (const Index u : m.reached) inside.push_back((*m.from)[u]);
+  const KdTree insideTree = buildKdTree(inside);
+  Largest fromOutside;
+  for (Index p = 0; p < m.tree.size; ++p)
+    if (m.tree.available[p])
+      add(fromOutside, farthest(insideTree, {m.tree.x[p], m.tree.y[p]}, need(fromOutside)));
+  return std::min(result(fromInside), result(fromOutside));
 }
 
 std::uint64_t smallestPair(const Matcher& m) {
@@ -267,11 +286,11 @@ void raiseTo(Matcher& m, std::uint64_t t) {
   m.threshold = t;
 }
 
-ProbeResult probe(Matcher& m, std::uint64_t t, std::uint64_t floor) {
+ProbeResult probe(Matcher& m, std::uint64_t t) {
   raiseTo(m, t);
   const std::size_t failures = augmentAll(m, t);
   if (failures == 0) return {true, 0, 0};
-  const std::uint64_t bound = hallBound(m, failures, floor);
+  const std::uint64_t bound = hallBound(m, failures);
   reopen(m);
   return {false, bound, failures};
 }

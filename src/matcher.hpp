@@ -61,13 +61,14 @@ std::size_t augmentAll(Matcher& m, std::uint64_t t);
 // Opens again everything that a search entered or used up.
 void reopen(Matcher& m);
 
-// After augmentAll left `failures` points unpaired, with its marks in place: an upper
-// bound on T*, given that T* >= floor.  The entered points S have |S| -
-// failures partners among the used-up points, so every perfect pairing
-// gives at least `failures` points of S distinct partners outside; hence T*
+// After augmentAll left `failures` points unpaired, with its marks in place:
+// an upper bound on T*, below the threshold.  The entered points S have
+// |S| - failures partners among the used-up points, so every perfect pairing
+// gives at least `failures` points of S distinct partners outside.  Hence T*
 // is at most the failures-th largest, over S, of the squared distance to the
-// farthest point outside.
-std::uint64_t hallBound(const Matcher& m, std::size_t failures, std::uint64_t floor);
+// farthest point outside, and at most the failures-th largest, over the
+// points outside, of the squared distance to the farthest point of S.
+std::uint64_t hallBound(const Matcher& m, std::size_t failures);
 
 // The smallest squared distance of a pair; the pairing must be perfect.
 std::uint64_t smallestPair(const Matcher& m);
@@ -81,7 +82,8 @@ struct ProbeResult {
   std::size_t failures;   // points left unpaired at t
 };
 
-// Makes the pairing a maximum one at threshold t (given T* >= floor).
-ProbeResult probe(Matcher& m, std::uint64_t t, std::uint64_t floor);
+// Makes the pairing a maximum one at threshold t, and when it is not
+// perfect, bounds T* by its Hall set.
+ProbeResult probe(Matcher& m, std::uint64_t t);
 
 }  // namespace bottleneck_pairing

@@ -4,24 +4,22 @@
 // least the threshold, and a 2-d tree over the searched-to set finds the
 // still-unvisited far partners of a point without scanning (kd_tree.hpp).
 //
-// Idea: close in on T* from both sides with one pairing that is kept from
-// probe to probe.  No point can be paired farther than its farthest point of
-// the other set, so the smallest such distance bounds T* from above; the
-// first probe is there.  At each threshold t the matcher makes the pairing a
-// maximum one (matcher.hpp).  A perfect pairing raises the lower bound to its
-// own smallest pair; otherwise the Hall set of the points left unpaired
-// lowers the upper bound, strictly below t, to an actual pair's squared
-// distance.  A pairing stays valid at every lower threshold, and going up
-// only the pairs that became too short are dropped.  With few points left
-// unpaired the next probe is at the new upper bound itself, which is then
-// nearly always T*; with many, halfway (in distance) between the bounds.
+// Idea: search down from above with one pairing that only grows.  No point
+// can be paired farther than its farthest point of the other set, so the
+// smallest such distance bounds T* from above; the first probe is there.  At
+// each threshold t the matcher makes the pairing a maximum one (matcher.hpp).
+// When it is not perfect, the Hall set of the points left unpaired bounds T*
+// again, strictly below t and at an actual pair's squared distance, and the
+// next probe is there.  A pairing valid at t stays valid at every lower
+// threshold, so nothing is undone, and the first perfect pairing is optimal:
+// its threshold is an upper bound that it attains.  Approaching from above
+// also avoids the churn of a search from below, which frees again the many
+// pairs that a low threshold left just above it.
 //
 // Cost: O(n log n) to build the trees and the first bound; each probe a few
-// explorations of the graph, O(n log n) tree work each on typical inputs;
-// a handful of probes on smooth inputs, a few dozen on clustered ones.
-// Memory O(n).
+// explorations of the graph, O(n log n) tree work each on typical inputs,
+// and about log(unpaired points) probes.  Memory O(n).
 #include <algorithm>
-#include <cmath>
 #include <cassert>
 #include <limits>
 
@@ -32,14 +30,6 @@
 
 namespace bottleneck_pairing {
 namespace {
-
-// A threshold strictly above lo and at most hi, halfway in distance.
-std::uint64_t between(std::uint64_t lo, std::uint64_t hi) {
-  assert(lo < hi);
-  const long double root = (std::sqrt(static_cast<long double>(lo)) + std::sqrt(static_cast<long double>(hi))) / 2;
-  const auto t = static_cast<std::uint64_t>(std::min<long double>(root * root, static_cast<long double>(hi)));
-  return std::clamp(t, lo + 1, hi);
-}
 
 // The smallest, over the points of `from`, of the squared distance to its
 // farthest point of the tree.
@@ -69,38 +59,22 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right) {
   Matcher m = makeMatcher(fromLeft ? left : right, std::move(fromLeft ? rightTree : leftTree));
   { const KdTree unused = std::move(fromLeft ? leftTree : rightTree); }
 
-  // lo always admits a perfect pairing (best, once one is found); T* <= hi.
-  std::uint64_t lo = 0;
-  std::uint64_t hi = std::min(boundFromLeft, boundFromRight);
-  std::vector<Index> best;
-  std::uint64_t t = hi;
-  // With few points left unpaired the Hall bound is tight and the next probe
-  // goes straight to it; with many it is loose, and halving the gap between
-  // the bounds gets there in fewer probes.
-  const std::size_t few = std::max<std::size_t>(4, n / 100);
+  // Every probe is at an upper bound of T*, so the first perfect pairing is
+  // optimal, and the pairing only grows from probe to probe.
+  std::uint64_t t = std::min(boundFromLeft, boundFromRight);
   for (;;) {
-    const ProbeResult result = probe(m, t, lo);
-    if (result.perfect) {
-      lo = smallestPair(m);
-      best = m.partner;
-    } else {
-      hi = result.bound;
-    }
-    if (lo >= hi) break;
-    t = !result.perfect && result.failures <= few ? hi : between(lo, hi);
+    const ProbeResult result = probe(m, t);
+    if (result.perfect) break;
+    assert(result.bound < t);
+    t = result.bound;
   }
-  if (best.empty()) {
-    const ProbeResult result = probe(m, lo, lo);
-    assert(result.perfect);
-    (void)result;
-    best = m.partner;
-  }
+  assert(smallestPair(m) == t);
 
   Pairing pairing;
-  pairing.squared = static_cast<std::int64_t>(lo);
+  pairing.squared = static_cast<std::int64_t>(t);
   pairing.partner.resize(n);
   for (Index u = 0; u < n; ++u) {
-    const Index other = m.tree.id[best[u]];
+    const Index other = m.tree.id[m.partner[u]];
     if (fromLeft)
       pairing.partner[u] = other;
     else
