@@ -11,6 +11,9 @@ namespace {
 // Steps a depth-first search may take before it leaves its root to the
 // phases; most augmenting paths are far shorter.
 constexpr std::size_t kDepthFirstBudget = 8;
+// Up to this many points left unpaired, one search each serves them better
+// than phases.
+constexpr std::size_t kFewUnpaired = 64;
 
 void enter(Matcher& m, Index u) {
   assert(!m.entered[u]);
@@ -68,6 +71,50 @@ void searchDepthFirst(Matcher& m, Index root, std::uint64_t t, std::size_t budge
     enter(m, next);
     m.path.push_back(next);
   }
+}
+
+// Opens again what a search entered or used up after the given lengths of
+// `reached` and `taken`.
+void reopenSince(Matcher& m, std::size_t reachedFrom, std::size_t takenFrom) {
+  for (std::size_t k = reachedFrom; k < m.reached.size(); ++k) m.entered[m.reached[k]] = 0;
+  for (std::size_t k = takenFrom; k < m.taken.size(); ++k) setAvailable(m.tree, m.taken[k], true);
+  m.reached.resize(reachedFrom);
+  m.taken.resize(takenFrom);
+}
+
+// Best-first search for an augmenting path from the free point root: the
+// entered point that reaches farthest is expanded first, since a point with
+// a wide choice of partners is the likeliest to lead to a free one; the most
+// constrained points, which hold the contested partners, wait.  Expanding a
+// point takes all of its far points at once.  Returns whether a path was
+// found and flipped; when not, the search's marks are a closed set.
+bool searchBestFirst(Matcher& m, Index root, std::uint64_t t) {
+  const std::vector<Point>& from = *m.from;
+  std::priority_queue<std::pair<std::uint64_t, Index>>& queue = m.queue;
+  queue = {};
+  enter(m, root);
+  queue.push({m.reach[root], root});
+  while (!queue.empty()) {
+    const Index u = queue.top().second;
+    queue.pop();
+    const Index free = findFar(m.tree, from[u], t, true);
+    if (free != kNone) {
+      take(m, free);
+      m.via[free] = u;
+      flipPath(m, free);
+      return true;
+    }
+    m.found.clear();
+    collectFar(m.tree, from[u], t, m.found);
+    for (const Index p : m.found) {
+      take(m, p);
+      m.via[p] = u;
+      const Index next = m.owner[p];
+      enter(m, next);
+      queue.push({m.reach[next], next});
+    }
+  }
+  return false;
 }
 
 // One Hopcroft-Karp phase.  A breadth-first search from every free point at
@@ -191,11 +238,11 @@ Matcher makeMatcher(const std::vector<Point>& from, KdTree tree) {
   m.layerPosition.assign(m.tree.size, 0);
   // The most constrained points, those with the nearest farthest partner,
   // are searched from first, while their few partners are still free.
-  std::vector<std::uint64_t> reach(from.size());
-  for (Index u = 0; u < from.size(); ++u) reach[u] = farthest(m.tree, from[u], 0).squared;
+  m.reach.resize(from.size());
+  for (Index u = 0; u < from.size(); ++u) m.reach[u] = farthest(m.tree, from[u], 0).squared;
   m.order.resize(from.size());
   for (Index u = 0; u < from.size(); ++u) m.order[u] = u;
-  std::sort(m.order.begin(), m.order.end(), [&](Index a, Index b) { return reach[a] < reach[b]; });
+  std::sort(m.order.begin(), m.order.end(), [&](Index a, Index b) { return m.reach[a] < m.reach[b]; });
   return m;
 }
 
@@ -229,10 +276,27 @@ std::size_t augmentAll(Matcher& m, std::uint64_t t) {
     reopen(m);
   }
 
-  while (phase(m, t) > 0) {
+  const auto countUnpaired = [&] {
+    std::size_t count = 0;
+    for (const Index p : m.partner) count += p == kNone ? 1 : 0;
+    return count;
+  };
+  std::size_t unpaired = countUnpaired();
+  while (unpaired > kFewUnpaired && phase(m, t) > 0) unpaired = countUnpaired();
+  if (unpaired > kFewUnpaired) return unpaired;
+  // With few points left, a best-first search each, which stops at its first
+  // path, costs less than a phase, which explores every layer.  A search that
+  // fails proves that its point has no path now nor later at this threshold,
+  // so its marks stay, and later searches stop at them.
+  unpaired = 0;
+  for (const Index u : m.order) {
+    if (m.partner[u] != kNone) continue;
+    const std::size_t reachedBefore = m.reached.size(), takenBefore = m.taken.size();
+    if (searchBestFirst(m, u, t))
+      reopenSince(m, reachedBefore, takenBefore);
+    else
+      ++unpaired;
   }
-  std::size_t unpaired = 0;
-  for (const Index p : m.partner) unpaired += p == kNone ? 1 : 0;
   assert(unpaired > 0 || m.reached.empty());
   return unpaired;
 }

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "bottleneck_pairing/point.hpp"
@@ -30,6 +32,7 @@ struct Matcher {
   std::vector<Index> partner;  // per point of `from`: tree position, or kNone
   std::vector<Index> owner;    // per tree position: index into `from`, or kNone
   std::uint64_t threshold = 0;  // every pair of the pairing is at least this
+  std::vector<std::uint64_t> reach;  // per point of `from`: squared distance to its farthest partner
   std::vector<Index> order;    // points of `from`, most constrained first
   // Scratch of the current search.
   std::vector<std::uint8_t> entered;  // per point of `from`: entered
@@ -43,6 +46,7 @@ struct Matcher {
   std::vector<Index> taken;           // tree positions used up
   std::vector<Index> path;            // the depth-first search's current path
   std::vector<Index> found;           // a query's answers
+  std::priority_queue<std::pair<std::uint64_t, Index>> queue;  // a best-first search's frontier
 };
 
 // An empty pairing of `from` (which must outlive it) with the tree's points.
