@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "../bench/distributions.hpp"
+#include "answer_checks.hpp"
+#include "bottleneck_pairing/bottleneck_pairing.hpp"
+#include "plain_solver.hpp"
+
+namespace {
+
+using bottleneck_pairing::bench::distributionNames;
+using bottleneck_pairing::bench::fixedSize;
+using bottleneck_pairing::bench::generate;
+using bottleneck_pairing::bench::hostileNames;
+
+std::vector<std::string> allNames() {
+  std::vector<std::string> names = distributionNames();
+  for (const std::string& name : hostileNames())
+    if (fixedSize(name) == 0) names.push_back(name);
+  return names;
+}
+
+std::string where(const std::string& name, std::size_t n, std::uint64_t seed) {
+  std::ostringstream text;
+  text << name << " n=" << n << " seed=" << seed
+       << " (bottleneck-bench --write " << name << " " << n << " " << seed << ")";
+  return text.str();
+}
+
+// Every benchmark family against the plain method, at sizes where the plain
+// method is quick.
+TEST(Distributions, FastSolverAgreesWithThePlainMethod) {
+  int ran = 0;
+  for (const std::string& name : allNames()) {
+    for (const std::size_t n : {std::size_t{13}, std::size_t{60}, std::size_t{300}}) {
+      for (std::uint64_t seed = 1; seed <= 2; ++seed) {
+        const auto instance = generate(name, n, seed);
+        const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
+        ASSERT_EQ(pairing.squared, bottleneck_pairing::plainBottleneck(instance.left, instance.right))
+            << where(name, n, seed);
+        ++ran;
+      }
+    }
+  }
+  EXPECT_EQ(ran, static_cast<int>(allNames().size()) * 3 * 2);
+}
+
+// At sizes beyond the plain method, every answer still has to prove itself:
+// the pairing attains the value and the certificate shows nothing beats it.
+TEST(Distributions, PairingAndCertificateHoldUpToTwoThousandPoints) {
+  int ran = 0;
+  for (const std::string& name : allNames()) {
+    for (const std::size_t n : {std::size_t{700}, std::size_t{2000}}) {
+      const auto instance = generate(name, n, 7);
+      const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
+      ASSERT_EQ(pairingFault(instance.left, instance.right, pairing), "") << where(name, n, 7);
+      const auto certificate = bottleneck_pairing::certify(instance.left, instance.right, pairing);
+      ASSERT_EQ(certificateFault(instance.left, instance.right, pairing.squared, certificate), "")
+          << where(name, n, 7);
+      ++ran;
+    }
+  }
+  EXPECT_EQ(ran, static_cast<int>(allNames().size()) * 2);
+}
+
+}  // namespace
