@@ -12,7 +12,6 @@ constexpr Index kLeafSize = 16;
 // Deep enough for any tree of up to 2^32 points: each level pushes at most
 // one pending sibling.
 constexpr std::size_t kStackDepth = 96;
-constexpr std::uint64_t kInfinitySquared = ~std::uint64_t{0};
 
 struct Range {
   Index node, lo, hi;
@@ -100,11 +99,6 @@ KdTree buildKdTree(const std::vector<Point>& points) {
   return tree;
 }
 
-void makeAllUnavailable(KdTree& tree) {
-  std::fill(tree.available.begin(), tree.available.end(), 0);
-  for (KdNode& node : tree.nodes) node.available = node.availableFree = 0;
-}
-
 Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool freeOnly) {
   const auto count = [&](const KdNode& node) { return freeOnly ? node.availableFree : node.available; };
   const auto usable = [&](Index p) { return tree.available[p] && (!freeOnly || tree.isFree[p]); };
@@ -135,39 +129,6 @@ Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool 
     stack[top++] = lowFirst ? low : high;
   }
   return kNone;
-}
-
-Index nearestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool freeOnly) {
-  const auto count = [&](const KdNode& node) { return freeOnly ? node.availableFree : node.available; };
-  const auto usable = [&](Index p) { return tree.available[p] && (!freeOnly || tree.isFree[p]); };
-  // The smallest squared distance a qualifying point of the box can have.
-  const auto bound = [&](const KdNode& node) { return std::max(minSquared(node, a), threshold); };
-  Index best = kNone;
-  std::uint64_t bestSquared = kInfinitySquared;
-  std::array<Range, kStackDepth> stack;
-  std::size_t top = 0;
-  stack[top++] = {0, 0, tree.size};
-  while (top > 0) {
-    const Range r = stack[--top];
-    const KdNode& node = tree.nodes[r.node];
-    if (count(node) == 0 || maxSquared(node, a) < threshold || bound(node) >= bestSquared) continue;
-    if (isLeaf(r)) {
-      for (Index p = r.lo; p < r.hi; ++p) {
-        if (!usable(p)) continue;
-        const std::uint64_t d = squaredTo(tree, a, p);
-        if (d >= threshold && d < bestSquared) {
-          best = p;
-          bestSquared = d;
-        }
-      }
-      continue;
-    }
-    const Range low = lowChild(r), high = highChild(r);
-    const bool lowFirst = bound(tree.nodes[low.node]) <= bound(tree.nodes[high.node]);
-    stack[top++] = lowFirst ? high : low;
-    stack[top++] = lowFirst ? low : high;
-  }
-  return best;
 }
 
 void collectFar(const KdTree& tree, const Point& a, std::uint64_t threshold,

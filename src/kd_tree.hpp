@@ -46,16 +46,9 @@ struct KdTree {
 // Builds the tree with every point available and free.
 KdTree buildKdTree(const std::vector<Point>& points);
 
-// Marks every point unavailable, in O(n).
-void makeAllUnavailable(KdTree& tree);
-
 // Position of the available point p of the tree (free ones only when
 // freeOnly) with squared distance >= threshold from a, or kNone.
 Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool freeOnly);
-
-// Like findFar, but the qualifying point nearest to a: the tightest fit,
-// which leaves the farther points to others.
-Index nearestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool freeOnly);
 
 // Appends to out the position of every available point at squared distance
 // >= threshold from a.

@@ -27,6 +27,7 @@ using namespace bottleneck_pairing;
 
 constexpr int kInvalidInput = 1;
 constexpr int kUsageError = 2;
+constexpr int kInternalError = 3;
 
 constexpr const char* kHelp =
     "Usage: bottleneck-pairing [--pairs] [--certificate] [--svg FILE] < INPUT\n"
@@ -55,7 +56,7 @@ constexpr const char* kHelp =
     "  --version      print the version and exit\n"
     "\n"
     "Exit status: 0 on success; 1 for invalid input, or when the output or the\n"
-    "picture cannot be written; 2 for a usage error.\n";
+    "picture cannot be written; 2 for a usage error; 3 for an internal error.\n";
 
 int fail(int status, const std::string& message) {
   std::fprintf(stderr, "bottleneck-pairing: %s\n", message.c_str());
@@ -109,5 +110,8 @@ int main(int argc, char** argv) {
     return fail(kInvalidInput, error.what());
   } catch (const std::bad_alloc&) {
     return fail(kInvalidInput, "out of memory for this instance");
+  } catch (const std::exception& error) {
+    // Only a fault of this program gets here; say so rather than crash.
+    return fail(kInternalError, std::string("internal error: ") + error.what());
   }
 }
