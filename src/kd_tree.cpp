@@ -40,6 +40,17 @@ std::uint64_t minSquared(const KdNode& box, const Point& a) {
   return dx * dx + dy * dy;
 }
 
+using Stack = std::array<Range, kStackDepth>;
+
+// Pushes the children of r with the one reaching farther from a on top, to
+// be tried first: it is the likelier to hold a far point.
+inline void pushChildren(const KdTree& tree, const Point& a, const Range& r, Stack& stack, std::size_t& top) {
+  const Range low = lowChild(r), high = highChild(r);
+  const bool lowFirst = maxSquared(tree.nodes[low.node], a) >= maxSquared(tree.nodes[high.node], a);
+  stack[top++] = lowFirst ? high : low;
+  stack[top++] = lowFirst ? low : high;
+}
+
 void build(KdTree& tree, std::vector<Index>& order, const std::vector<Point>& points, Range r) {
   KdNode& node = tree.nodes[r.node];
   node = {points[order[r.lo]].x, points[order[r.lo]].x, points[order[r.lo]].y,
@@ -102,7 +113,7 @@ KdTree buildKdTree(const std::vector<Point>& points) {
 Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool freeOnly) {
   const auto count = [&](const KdNode& node) { return freeOnly ? node.availableFree : node.available; };
   const auto usable = [&](Index p) { return tree.available[p] && (!freeOnly || tree.isFree[p]); };
-  std::array<Range, kStackDepth> stack;
+  Stack stack;
   std::size_t top = 0;
   stack[top++] = {0, 0, tree.size};
   while (top > 0) {
@@ -121,19 +132,14 @@ Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool 
         if (usable(p) && squaredTo(tree, a, p) >= threshold) return p;
       continue;
     }
-    // The child reaching farther is tried first: it is likelier to hold a
-    // far point, and it is the one left on top of the stack.
-    const Range low = lowChild(r), high = highChild(r);
-    const bool lowFirst = maxSquared(tree.nodes[low.node], a) >= maxSquared(tree.nodes[high.node], a);
-    stack[top++] = lowFirst ? high : low;
-    stack[top++] = lowFirst ? low : high;
+    pushChildren(tree, a, r, stack, top);
   }
   return kNone;
 }
 
 void collectFar(const KdTree& tree, const Point& a, std::uint64_t threshold,
                 std::vector<Index>& out) {
-  std::array<Range, kStackDepth> stack;
+  Stack stack;
   std::size_t top = 0;
   stack[top++] = {0, 0, tree.size};
   while (top > 0) {
@@ -154,7 +160,7 @@ void collectFar(const KdTree& tree, const Point& a, std::uint64_t threshold,
 Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor) {
   Farthest best;
   std::uint64_t need = floor;  // squared distance a new best must reach
-  std::array<Range, kStackDepth> stack;
+  Stack stack;
   std::size_t top = 0;
   stack[top++] = {0, 0, tree.size};
   while (top > 0) {
@@ -172,10 +178,7 @@ Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor) {
       }
       continue;
     }
-    const Range low = lowChild(r), high = highChild(r);
-    const bool lowFirst = maxSquared(tree.nodes[low.node], a) >= maxSquared(tree.nodes[high.node], a);
-    stack[top++] = lowFirst ? high : low;
-    stack[top++] = lowFirst ? low : high;
+    pushChildren(tree, a, r, stack, top);
   }
   return best;
 }
