@@ -1,14 +1,18 @@
-// Augmenting searches in the implicit graph of pairs at squared distance at
-// least a threshold, over a 2-d tree of the searched-to set.
+// A maximum pairing in the implicit graph of pairs at squared distance at
+// least a threshold, over a 2-d tree of the searched-to set, and the Hall
+// bound that a pairing which is not perfect gives.
 //
-// Idea: depth-first augmenting search (Kuhn's method) whose neighbour
-// enumeration is a tree query for a far, still-unvisited point; a free far
-// partner, when one exists, is taken first, which keeps most paths short.
-// Points used up by a search are marked unavailable in the tree and opened
-// again from a log, so a search costs what it explores, not O(n).
+// Idea: augmenting paths whose neighbour enumeration is a tree query for a
+// far, still-unvisited point (a free one first, which ends the path).  Three
+// stages, each the cheapest for what is left: short depth-first searches
+// within a small budget; Hopcroft-Karp phases, whose one breadth-first
+// exploration serves many unpaired points; and, for the last few, one
+// best-first search each, which stops at its first path.  Points used up by
+// a search are marked unavailable in the tree and opened again from a log,
+// so a search costs what it explores, not O(n).
 //
-// Cost: one search O(k log n) for k points explored (plus the tree's
-// boundary work); memory O(n).
+// Cost: a phase or a search O(k log n) for the k points it explores, plus
+// the tree's boundary work; memory O(n).
 #pragma once
 
 #include <cstdint>
