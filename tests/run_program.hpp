@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,9 +26,10 @@ inline std::string readWholeFile(const std::string& path) {
 }
 
 inline ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& input) {
-  char directory[] = "/tmp/bottleneck-pairing-test-XXXXXX";
-  if (mkdtemp(directory) == nullptr) return {};
-  const std::string base = directory;
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "bottleneck-pairing-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  const std::string base = pattern;
   std::ofstream(base + "/in", std::ios::binary) << input;
   std::string command = "'" PROGRAM_PATH "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
@@ -37,6 +39,6 @@ inline ProgramResult runProgram(const std::vector<std::string>& arguments, const
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   result.out = readWholeFile(base + "/out");
   result.err = readWholeFile(base + "/err");
-  std::system(("rm -rf '" + base + "'").c_str());
+  std::filesystem::remove_all(base);
   return result;
 }
