@@ -40,13 +40,25 @@ std::uint64_t minSquared(const KdNode& box, const Point& a) {
   return dx * dx + dy * dy;
 }
 
-using Stack = std::array<Range, kStackDepth>;
+// A node waiting on a query's stack, with how far from the query point its
+// box reaches, computed once when it is pushed.
+struct Pending {
+  Range range;
+  std::uint64_t reach;
+};
+
+using Stack = std::array<Pending, kStackDepth>;
+
+inline void pushRoot(const KdTree& tree, const Point& a, Stack& stack, std::size_t& top) {
+  stack[top++] = {{0, 0, tree.size}, maxSquared(tree.nodes[0], a)};
+}
 
 // Pushes the children of r with the one reaching farther from a on top, to
 // be tried first: it is the likelier to hold a far point.
 inline void pushChildren(const KdTree& tree, const Point& a, const Range& r, Stack& stack, std::size_t& top) {
-  const Range low = lowChild(r), high = highChild(r);
-  const bool lowFirst = maxSquared(tree.nodes[low.node], a) >= maxSquared(tree.nodes[high.node], a);
+  const Pending low{lowChild(r), maxSquared(tree.nodes[lowChild(r).node], a)};
+  const Pending high{highChild(r), maxSquared(tree.nodes[highChild(r).node], a)};
+  const bool lowFirst = low.reach >= high.reach;
   stack[top++] = lowFirst ? high : low;
   stack[top++] = lowFirst ? low : high;
 }
@@ -115,11 +127,12 @@ Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool 
   const auto usable = [&](Index p) { return tree.available[p] && (!freeOnly || tree.isFree[p]); };
   Stack stack;
   std::size_t top = 0;
-  stack[top++] = {0, 0, tree.size};
+  pushRoot(tree, a, stack, top);
   while (top > 0) {
-    Range r = stack[--top];
+    const Pending pending = stack[--top];
+    Range r = pending.range;
     const KdNode& node = tree.nodes[r.node];
-    if (count(node) == 0 || maxSquared(node, a) < threshold) continue;
+    if (count(node) == 0 || pending.reach < threshold) continue;
     if (minSquared(node, a) >= threshold) {
       // Every point of the box is far enough: walk down to any usable one.
       while (!isLeaf(r)) r = count(tree.nodes[lowChild(r).node]) > 0 ? lowChild(r) : highChild(r);
@@ -141,19 +154,19 @@ void collectFar(const KdTree& tree, const Point& a, std::uint64_t threshold,
                 std::vector<Index>& out) {
   Stack stack;
   std::size_t top = 0;
-  stack[top++] = {0, 0, tree.size};
+  pushRoot(tree, a, stack, top);
   while (top > 0) {
-    const Range r = stack[--top];
+    const Pending pending = stack[--top];
+    const Range r = pending.range;
     const KdNode& node = tree.nodes[r.node];
-    if (node.available == 0 || maxSquared(node, a) < threshold) continue;
+    if (node.available == 0 || pending.reach < threshold) continue;
     const bool allFar = minSquared(node, a) >= threshold;
     if (allFar || isLeaf(r)) {
       for (Index p = r.lo; p < r.hi; ++p)
         if (tree.available[p] && (allFar || squaredTo(tree, a, p) >= threshold)) out.push_back(p);
       continue;
     }
-    stack[top++] = lowChild(r);
-    stack[top++] = highChild(r);
+    pushChildren(tree, a, r, stack, top);
   }
 }
 
@@ -162,11 +175,12 @@ Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor) {
   std::uint64_t need = floor;  // squared distance a new best must reach
   Stack stack;
   std::size_t top = 0;
-  stack[top++] = {0, 0, tree.size};
+  pushRoot(tree, a, stack, top);
   while (top > 0) {
-    const Range r = stack[--top];
+    const Pending pending = stack[--top];
+    const Range r = pending.range;
     const KdNode& node = tree.nodes[r.node];
-    if (node.available == 0 || maxSquared(node, a) < need) continue;
+    if (node.available == 0 || pending.reach < need) continue;
     if (isLeaf(r)) {
       for (Index p = r.lo; p < r.hi; ++p) {
         if (!tree.available[p]) continue;
