@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <random>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "extent.hpp"
@@ -44,6 +45,32 @@ std::uint64_t upperBound(const std::vector<Point>& from, const KdTree& tree) {
   return bound;
 }
 
+// An estimate of T* for a large instance, from a random twentieth of each
+// set: on clustered inputs it lands within a fraction of a percent of T*,
+// where the farthest-partner bound may be twice too high.  It tends to fall
+// short on smooth inputs, whose optimum grows with n, and a sample too small
+// is not worth its probe: kInfinity below 40 000 points.
+std::uint64_t estimate(const std::vector<Point>& left, const std::vector<Point>& right) {
+  constexpr std::size_t kSampleFrom = 40000;
+  if (left.size() < kSampleFrom) return kInfinity;
+  const std::size_t m = left.size() / 20;
+  std::mt19937_64 random(left.size());
+  const auto sample = [&](const std::vector<Point>& points) {
+    // The first m of a partial Fisher-Yates shuffle of the indices.
+    std::vector<Index> index(points.size());
+    for (Index i = 0; i < index.size(); ++i) index[i] = i;
+    std::vector<Point> chosen(m);
+    for (std::size_t k = 0; k < m; ++k) {
+      std::swap(index[k], index[k + random() % (index.size() - k)]);
+      chosen[k] = points[index[k]];
+    }
+    return chosen;
+  };
+  const std::vector<Point> sampleLeft = sample(left);
+  const std::vector<Point> sampleRight = sample(right);
+  return static_cast<std::uint64_t>(solve(sampleLeft, sampleRight).squared);
+}
+
 }  // namespace
 
 Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right) {
@@ -59,14 +86,29 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right) {
   Matcher m = makeMatcher(fromLeft ? left : right, std::move(fromLeft ? rightTree : leftTree));
   { const KdTree unused = std::move(fromLeft ? leftTree : rightTree); }
 
-  // Every probe is at an upper bound of T*, so the first perfect pairing is
-  // optimal, and the pairing only grows from probe to probe.
-  std::uint64_t t = std::min(boundFromLeft, boundFromRight);
+  // After the first failed probe every probe is at an upper bound of T*, so
+  // the first perfect pairing after it is optimal, and the pairing only grows
+  // from probe to probe.  The first probe is just above an estimate when
+  // there is one: if the estimate was low after all, the search starts over
+  // from the farthest-partner bound, which is always an upper bound.
+  const std::uint64_t upper = std::min(boundFromLeft, boundFromRight);
+  const std::uint64_t guess = estimate(left, right);
+  std::uint64_t t = guess < upper ? guess + guess / 50 : upper;
+  bool bounded = t >= upper;  // whether t is known to be at least T*
   for (;;) {
-    const ProbeResult result = probe(m, t);
-    if (result.perfect) break;
-    assert(result.bound < t);
+    const ProbeResult result = probe(m, std::min(t, upper));
+    if (result.perfect) {
+      if (bounded) break;
+      // Start over from nothing: pairs made without regard to the most
+      // constrained points would only stand in their way.
+      raiseTo(m, kInfinity);
+      t = upper;
+      bounded = true;
+      continue;
+    }
+    assert(result.bound < std::min(t, upper));
     t = result.bound;
+    bounded = true;
   }
   assert(smallestPair(m) == t);
 

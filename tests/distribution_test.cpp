@@ -64,4 +64,22 @@ TEST(Distributions, PairingAndCertificateHoldUpToTwoThousandPoints) {
   EXPECT_EQ(ran, static_cast<int>(allNames().size()) * 2);
 }
 
+// Large enough for the solver to start from an estimate taken on a sample:
+// on the uniform instance the estimate falls short and the search starts
+// over from its upper bound, on the clustered one it lands just above T*.
+TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
+  int ran = 0;
+  for (const std::string name : {"uniform", "clusters"}) {
+    const std::size_t n = 40000;
+    const auto instance = generate(name, n, 7);
+    const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
+    ASSERT_EQ(pairingFault(instance.left, instance.right, pairing), "") << where(name, n, 7);
+    const auto certificate = bottleneck_pairing::certify(instance.left, instance.right, pairing);
+    ASSERT_EQ(certificateFault(instance.left, instance.right, pairing.squared, certificate), "")
+        << where(name, n, 7);
+    ++ran;
+  }
+  EXPECT_EQ(ran, 2);
+}
+
 }  // namespace
