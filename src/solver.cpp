@@ -93,10 +93,10 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right) {
   // from the farthest-partner bound, which is always an upper bound.
   const std::uint64_t upper = std::min(boundFromLeft, boundFromRight);
   const std::uint64_t guess = estimate(left, right);
-  std::uint64_t t = guess < upper ? guess + guess / 50 : upper;
-  bool bounded = t >= upper;  // whether t is known to be at least T*
+  std::uint64_t t = guess < upper ? std::min(guess + guess / 50, upper) : upper;
+  bool bounded = t == upper;  // whether t is known to be at least T*
   for (;;) {
-    const ProbeResult result = probe(m, std::min(t, upper));
+    const ProbeResult result = probe(m, t);
     if (result.perfect) {
       if (bounded) break;
       // Start over from nothing: pairs made without regard to the most
@@ -106,7 +106,7 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right) {
       bounded = true;
       continue;
     }
-    assert(result.bound < std::min(t, upper));
+    assert(result.bound < t);
     t = result.bound;
     bounded = true;
   }

@@ -66,10 +66,12 @@ TEST(Distributions, PairingAndCertificateHoldUpToTwoThousandPoints) {
 
 // Large enough for the solver to start from an estimate taken on a sample:
 // on the uniform instance the estimate falls short and the search starts
-// over from its upper bound, on the clustered one it lands just above T*.
+// over from its upper bound, on the clustered one it lands just above T*,
+// and on the ladder, whose every pair ties the answer, the estimate plus its
+// margin passes the upper bound itself.
 TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
   int ran = 0;
-  for (const std::string name : {"uniform", "clusters"}) {
+  for (const std::string name : {"uniform", "clusters", "ladder"}) {
     const std::size_t n = 40000;
     const auto instance = generate(name, n, 7);
     const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
@@ -79,7 +81,7 @@ TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
         << where(name, n, 7);
     ++ran;
   }
-  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(ran, 3);
 }
 
 }  // namespace
