@@ -45,17 +45,15 @@ std::uint64_t upperBound(const std::vector<Point>& from, const KdTree& tree) {
   return bound;
 }
 
-// An estimate of T*, from a random sample of each set (a quarter of them, a
-// twentieth from 40 000 points on): on clustered inputs it lands within a
-// fraction of a percent of T*, where the farthest-partner bound may be twice
-// too high.  It tends to fall short on smooth inputs, whose optimum grows
-// with n, and below 2 000 points a sample is too small to be worth its
-// probe: kInfinity then.
+// An estimate of T* for a large instance, from a random twentieth of each
+// set: on clustered inputs it lands within a fraction of a percent of T*,
+// where the farthest-partner bound may be twice too high.  It tends to fall
+// short on smooth inputs, whose optimum grows with n, and a sample too small
+// is not worth its probe: kInfinity below 40 000 points.
 std::uint64_t estimate(const std::vector<Point>& left, const std::vector<Point>& right) {
-  constexpr std::size_t kSampleFrom = 2000;
-  constexpr std::size_t kTwentiethFrom = 40000;
+  constexpr std::size_t kSampleFrom = 40000;
   if (left.size() < kSampleFrom) return kInfinity;
-  const std::size_t m = left.size() / (left.size() >= kTwentiethFrom ? 20 : 4);
+  const std::size_t m = left.size() / 20;
   std::mt19937_64 random(left.size());
   const auto sample = [&](const std::vector<Point>& points) {
     // The first m of a partial Fisher-Yates shuffle of the indices.
