@@ -28,6 +28,17 @@ std::string where(const std::string& name, std::size_t n, std::uint64_t seed) {
   return text.str();
 }
 
+// Solves the instance and checks the answer by its proof alone: the pairing
+// attains the value and the certificate shows that nothing beats it.
+void expectProved(const std::string& name, std::size_t n, std::uint64_t seed) {
+  const auto instance = generate(name, n, seed);
+  const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
+  ASSERT_EQ(pairingFault(instance.left, instance.right, pairing), "") << where(name, n, seed);
+  const auto certificate = bottleneck_pairing::certify(instance.left, instance.right, pairing);
+  ASSERT_EQ(certificateFault(instance.left, instance.right, pairing.squared, certificate), "")
+      << where(name, n, seed);
+}
+
 // Every benchmark family against the plain method, at sizes where the plain
 // method is quick.
 TEST(Distributions, FastSolverAgreesWithThePlainMethod) {
@@ -46,18 +57,12 @@ TEST(Distributions, FastSolverAgreesWithThePlainMethod) {
   EXPECT_EQ(ran, static_cast<int>(allNames().size()) * 3 * 2);
 }
 
-// At sizes beyond the plain method, every answer still has to prove itself:
-// the pairing attains the value and the certificate shows nothing beats it.
+// At sizes beyond the plain method, every answer still has to prove itself.
 TEST(Distributions, PairingAndCertificateHoldUpToTwoThousandPoints) {
   int ran = 0;
   for (const std::string& name : allNames()) {
     for (const std::size_t n : {std::size_t{700}, std::size_t{2000}}) {
-      const auto instance = generate(name, n, 7);
-      const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
-      ASSERT_EQ(pairingFault(instance.left, instance.right, pairing), "") << where(name, n, 7);
-      const auto certificate = bottleneck_pairing::certify(instance.left, instance.right, pairing);
-      ASSERT_EQ(certificateFault(instance.left, instance.right, pairing.squared, certificate), "")
-          << where(name, n, 7);
+      ASSERT_NO_FATAL_FAILURE(expectProved(name, n, 7));
       ++ran;
     }
   }
@@ -72,13 +77,7 @@ TEST(Distributions, PairingAndCertificateHoldUpToTwoThousandPoints) {
 TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
   int ran = 0;
   for (const std::string name : {"uniform", "clusters", "ladder"}) {
-    const std::size_t n = 40000;
-    const auto instance = generate(name, n, 7);
-    const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
-    ASSERT_EQ(pairingFault(instance.left, instance.right, pairing), "") << where(name, n, 7);
-    const auto certificate = bottleneck_pairing::certify(instance.left, instance.right, pairing);
-    ASSERT_EQ(certificateFault(instance.left, instance.right, pairing.squared, certificate), "")
-        << where(name, n, 7);
+    ASSERT_NO_FATAL_FAILURE(expectProved(name, 40000, 7));
     ++ran;
   }
   EXPECT_EQ(ran, 3);
