@@ -34,24 +34,24 @@ Certificate certify(const std::vector<Point>& left, const std::vector<Point>& ri
   if (smallest != pairing.squared)
     throw std::invalid_argument("the pairing's smallest pair is not its stated value");
 
-  Matcher m = makeMatcher(left, buildKdTree(right));
+  Matcher m(left, buildKdTree(right), buildKdTree(left));
   std::vector<Index> position(n);
-  for (Index p = 0; p < n; ++p) position[m.tree.id[p]] = p;
-  for (Index i = 0; i < n; ++i) pair(m, i, position[pairing.partner[i]]);
+  for (Index p = 0; p < n; ++p) position[m.tree().id[p]] = p;
+  for (Index i = 0; i < n; ++i) m.pair(i, position[pairing.partner[i]]);
   // The answer is at most 2^63 - 1, so the next threshold fits.
   const auto above = static_cast<std::uint64_t>(pairing.squared) + 1;
-  raiseTo(m, above);
-  if (augmentAll(m, above) == 0)
+  m.dropPairsBelow(above);
+  if (m.augment(above) == 0)
     throw std::invalid_argument("the pairing is not optimal: a better one exists");
   // The marks left are alternating trees, one per unpaired left point, with
   // no edge at T* + 1 leaving them: S is their left points and Q the right
   // points outside them.  With k trees |S| + |Q| = n + k; any k - 1 points
   // of Q may go, and the rest still proves the bound.
   Certificate certificate;
-  certificate.left.assign(m.reached.begin(), m.reached.end());
+  certificate.left.assign(m.closedSet().begin(), m.closedSet().end());
   std::sort(certificate.left.begin(), certificate.left.end());
   for (Index p = 0; p < n; ++p)
-    if (m.tree.available[p]) certificate.right.push_back(m.tree.id[p]);
+    if (m.tree().available[p]) certificate.right.push_back(m.tree().id[p]);
   std::sort(certificate.right.begin(), certificate.right.end());
   certificate.right.resize(n + 1 - certificate.left.size());
   return certificate;

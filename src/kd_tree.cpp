@@ -66,7 +66,7 @@ inline void pushChildren(const KdTree& tree, const Point& a, const Range& r, Sta
 void build(KdTree& tree, std::vector<Index>& order, const std::vector<Point>& points, Range r) {
   KdNode& node = tree.nodes[r.node];
   node = {points[order[r.lo]].x, points[order[r.lo]].x, points[order[r.lo]].y,
-          points[order[r.lo]].y, r.hi - r.lo, r.hi - r.lo};
+          points[order[r.lo]].y, r.hi - r.lo, r.hi - r.lo, 0};
   for (Index p = r.lo; p < r.hi; ++p) {
     const Point& q = points[order[p]];
     node.minX = std::min(node.minX, q.x);
@@ -87,6 +87,28 @@ void build(KdTree& tree, std::vector<Index>& order, const std::vector<Point>& po
 Index nodeCount(Range r) {
   if (isLeaf(r)) return r.node + 1;
   return std::max(nodeCount(lowChild(r)), nodeCount(highChild(r)));
+}
+
+// Recomputes the counts and the smallest label of r's subtree from its points.
+void refresh(KdTree& tree, Range r) {
+  KdNode& node = tree.nodes[r.node];
+  if (isLeaf(r)) {
+    node.available = node.availableFree = 0;
+    node.minLabel = kNone;
+    for (Index p = r.lo; p < r.hi; ++p) {
+      node.available += tree.available[p];
+      node.availableFree += tree.available[p] & tree.isFree[p];
+      if (!tree.label.empty()) node.minLabel = std::min(node.minLabel, tree.label[p]);
+    }
+    return;
+  }
+  refresh(tree, lowChild(r));
+  refresh(tree, highChild(r));
+  const KdNode& low = tree.nodes[lowChild(r).node];
+  const KdNode& high = tree.nodes[highChild(r).node];
+  node.available = low.available + high.available;
+  node.availableFree = low.availableFree + high.availableFree;
+  node.minLabel = std::min(low.minLabel, high.minLabel);
 }
 
 template <class Update>
@@ -214,6 +236,79 @@ void setFree(KdTree& tree, Index position, bool isFree) {
   if (!tree.available[position]) return;
   const Index delta = isFree ? 1 : ~Index{0};
   alongPath(tree, position, [&](KdNode& node) { node.availableFree += delta; });
+}
+
+}  // namespace bottleneck_pairing
+
+namespace bottleneck_pairing {
+
+Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold) {
+  assert(tree.label.size() == tree.size);
+  Lowest best;
+  // A node waits with its smallest label; the smaller one is tried first, so
+  // that the bound `second` falls fast and prunes the rest.
+  std::array<Range, kStackDepth> stack;
+  std::size_t top = 0;
+  stack[top++] = {0, 0, tree.size};
+  const auto offer = [&](Index label, Index p) {
+    if (label < best.first) {
+      best.second = best.first;
+      best.first = label;
+      best.position = p;
+    } else if (label < best.second) {
+      best.second = label;
+    }
+  };
+  while (top > 0) {
+    const Range r = stack[--top];
+    const KdNode& node = tree.nodes[r.node];
+    if (node.minLabel >= best.second || maxSquared(node, a) < threshold) continue;
+    if (isLeaf(r)) {
+      const bool allFar = minSquared(node, a) >= threshold;
+      for (Index p = r.lo; p < r.hi; ++p)
+        if (tree.label[p] < best.second && (allFar || squaredTo(tree, a, p) >= threshold))
+          offer(tree.label[p], p);
+      continue;
+    }
+    const Range low = lowChild(r), high = highChild(r);
+    const bool lowFirst = tree.nodes[low.node].minLabel <= tree.nodes[high.node].minLabel;
+    stack[top++] = lowFirst ? high : low;
+    stack[top++] = lowFirst ? low : high;
+  }
+  return best;
+}
+
+void setLabels(KdTree& tree, std::vector<Index> labels) {
+  assert(labels.size() == tree.size);
+  tree.label = std::move(labels);
+  refresh(tree, {0, 0, tree.size});
+}
+
+void setLabel(KdTree& tree, Index position, Index label) {
+  tree.label[position] = label;
+  // The path from the root down to the leaf, then the minima back up it.
+  std::array<Range, kStackDepth> path;
+  std::size_t depth = 0;
+  Range r{0, 0, tree.size};
+  for (;;) {
+    path[depth++] = r;
+    if (isLeaf(r)) break;
+    r = position < middle(r) ? lowChild(r) : highChild(r);
+  }
+  Index smallest = kNone;
+  for (Index p = r.lo; p < r.hi; ++p) smallest = std::min(smallest, tree.label[p]);
+  tree.nodes[r.node].minLabel = smallest;
+  for (std::size_t k = depth - 1; k-- > 0;) {
+    const Range up = path[k];
+    const Index m = std::min(tree.nodes[lowChild(up).node].minLabel, tree.nodes[highChild(up).node].minLabel);
+    if (tree.nodes[up.node].minLabel == m) break;
+    tree.nodes[up.node].minLabel = m;
+  }
+}
+
+void makeAllAvailable(KdTree& tree) {
+  std::fill(tree.available.begin(), tree.available.end(), std::uint8_t{1});
+  refresh(tree, {0, 0, tree.size});
 }
 
 }  // namespace bottleneck_pairing

@@ -32,6 +32,7 @@ struct KdNode {
   std::int64_t minX, maxX, minY, maxY;
   Index available;      // points in the box still available
   Index availableFree;  // of those, the free ones
+  Index minLabel;       // the smallest label of a point in the box
 };
 
 struct KdTree {
@@ -39,6 +40,8 @@ struct KdTree {
   std::vector<std::int64_t> x, y;
   std::vector<Index> id;
   std::vector<std::uint8_t> available, isFree;
+  // Per position, a label that lowestFar minimises; empty until setLabels.
+  std::vector<Index> label;
   std::vector<KdNode> nodes;  // node k has children 2k+1 and 2k+2
   Index size = 0;
 };
@@ -63,6 +66,27 @@ struct Farthest {
 // The available point farthest from a, among those at squared distance >= floor;
 // position kNone when there is none.
 Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor);
+
+// The two smallest labels among all points (available or not) at squared
+// distance >= threshold from a, and the position of one point with the
+// smallest; kNone for a label or position that does not exist.  Labels of
+// kNone count as absent.
+struct Lowest {
+  Index position = kNone;
+  Index first = kNone;
+  Index second = kNone;
+};
+Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold);
+
+// Gives every point a label (tree.label, by position) and brings each box's
+// smallest label up to date, in O(n).
+void setLabels(KdTree& tree, std::vector<Index> labels);
+// Changes one point's label, in O(leaf size + log n).
+void setLabel(KdTree& tree, Index position, Index label);
+
+// Makes every point available again, in O(n): cheaper than one setAvailable
+// per point once a search has used up most of the tree.
+void makeAllAvailable(KdTree& tree);
 
 // Changes the availability or the free state of the point at a position,
 // keeping every count on its path up to date.

@@ -9,78 +9,181 @@ namespace bottleneck_pairing {
 namespace {
 
 // Steps a depth-first search may take before it leaves its root to the
-// phases; most augmenting paths are far shorter.
+// later stages; most augmenting paths of a fresh probe are far shorter.
 constexpr std::size_t kDepthFirstBudget = 8;
-// Up to this many points left unpaired, one search each serves them better
-// than phases.
-constexpr std::size_t kFewUnpaired = 64;
+// Up to this many points left unpaired, one best-first search each, which
+// stops at its first path, costs less than a global relabel, which explores
+// the graph as far as the farthest of them.
+constexpr std::size_t kFewUnpaired = 8;
+// A global relabel is due after a quarter as many pushes as it reached
+// points: the labels have gone stale by then on the inputs measured, and
+// the pushes cost about as much as the relabel did.  Never fewer than
+// kMinimumWindow, below which a relabel costs more than the pushes it guides.
+constexpr std::size_t kPointsPerPush = 4;
+constexpr std::size_t kMinimumWindow = 256;
 
-void enter(Matcher& m, Index u) {
-  assert(!m.entered[u]);
-  m.entered[u] = 1;
-  m.reached.push_back(u);
+}  // namespace
+
+Matcher::Matcher(const std::vector<Point>& from, KdTree tree, KdTree fromTree)
+    : from_(&from), tree_(std::move(tree)), fromTree_(std::move(fromTree)) {
+  assert(tree_.size == from.size() && fromTree_.size == from.size());
+  const std::size_t n = from.size();
+  partner_.assign(n, kNone);
+  owner_.assign(tree_.size, kNone);
+  via_.assign(tree_.size, kNone);
+  entered_.assign(n, 0);
+  dead_.assign(n, 0);
+  // The most constrained points, those with the nearest farthest partner,
+  // are searched from first, while their few partners are still free.
+  reach_.resize(n);
+  for (Index u = 0; u < n; ++u) reach_[u] = farthest(tree_, from[u], 0).squared;
+  order_.resize(n);
+  for (Index u = 0; u < n; ++u) order_[u] = u;
+  std::sort(order_.begin(), order_.end(), [&](Index a, Index b) { return reach_[a] < reach_[b]; });
+  // The same order on the tree side, for the greedy stage.
+  std::vector<std::uint64_t> treeReach(tree_.size);
+  for (Index p = 0; p < tree_.size; ++p) treeReach[p] = farthest(fromTree_, {tree_.x[p], tree_.y[p]}, 0).squared;
+  std::vector<Index> byReach(tree_.size);
+  for (Index p = 0; p < tree_.size; ++p) byReach[p] = p;
+  std::sort(byReach.begin(), byReach.end(), [&](Index a, Index b) { return treeReach[a] < treeReach[b]; });
+  treeRank_.resize(tree_.size);
+  for (Index r = 0; r < tree_.size; ++r) treeRank_[byReach[r]] = r;
 }
 
-void take(Matcher& m, Index p) {
-  setAvailable(m.tree, p, false);
-  m.taken.push_back(p);
+// Pairs each unpaired point, most constrained first, with its most
+// constrained free far tree point: the tree points with few far partners go
+// to the first who can take them, and the widely usable ones stay for the
+// rest.  One query per point, no search.
+void Matcher::pairGreedily(std::uint64_t t) {
+  std::vector<Index> labels(tree_.size, kNone);
+  std::size_t free = 0;
+  for (Index p = 0; p < tree_.size; ++p)
+    if (owner_[p] == kNone) {
+      labels[p] = treeRank_[p];
+      ++free;
+    }
+  if (free == 0) return;
+  setLabels(tree_, std::move(labels));
+  for (const Index u : order_) {
+    if (partner_[u] != kNone) continue;
+    const Lowest lowest = lowestFar(tree_, (*from_)[u], t);
+    if (lowest.position == kNone) continue;
+    pair(u, lowest.position);
+    setLabel(tree_, lowest.position, kNone);
+    ++work_.greedyPairs;
+  }
+}
+
+void Matcher::pair(Index u, Index p) {
+  assert(partner_[u] == kNone && owner_[p] == kNone);
+  partner_[u] = p;
+  owner_[p] = u;
+  setFree(tree_, p, false);
+}
+
+void Matcher::unpairFrom(Index u) {
+  const Index p = partner_[u];
+  partner_[u] = kNone;
+  owner_[p] = kNone;
+  setFree(tree_, p, true);
+}
+
+void Matcher::restore(const std::vector<Index>& partners) {
+  assert(partners.size() == partner_.size() && reached_.empty() && taken_.empty());
+  for (Index u = 0; u < size(); ++u)
+    if (partner_[u] != kNone) unpairFrom(u);
+  for (Index u = 0; u < size(); ++u)
+    if (partners[u] != kNone) pair(u, partners[u]);
+}
+
+void Matcher::dropPairsBelow(std::uint64_t t) {
+  for (Index u = 0; u < size(); ++u)
+    if (partner_[u] != kNone && squaredTo(tree_, (*from_)[u], partner_[u]) < t) unpairFrom(u);
+}
+
+std::uint64_t Matcher::smallestPair() const {
+  std::uint64_t smallest = kInfinity;
+  for (Index u = 0; u < size(); ++u) {
+    assert(partner_[u] != kNone);
+    smallest = std::min(smallest, squaredTo(tree_, (*from_)[u], partner_[u]));
+  }
+  return smallest;
+}
+
+void Matcher::enter(Index u) {
+  assert(!entered_[u]);
+  entered_[u] = 1;
+  reached_.push_back(u);
+  ++work_.explored;
+}
+
+void Matcher::take(Index p) {
+  setAvailable(tree_, p, false);
+  taken_.push_back(p);
 }
 
 // Re-pairs along the alternating path that ends at the free tree point p,
 // whose links run back through `via` and the pairing to a free root.
-void flipPath(Matcher& m, Index p) {
+void Matcher::flipPath(Index p) {
   for (;;) {
-    const Index u = m.via[p];
-    const Index previous = m.partner[u];
-    if (previous != kNone) m.owner[previous] = kNone;
-    pair(m, u, p);
+    const Index u = via_[p];
+    const Index previous = partner_[u];
+    if (previous != kNone) {
+      partner_[u] = kNone;
+      owner_[previous] = kNone;
+      setFree(tree_, previous, true);
+    }
+    pair(u, p);
     if (previous == kNone) return;
     p = previous;
   }
 }
 
 // A far point for u: a free one when there is one, since it ends the path.
-Index farPartner(const Matcher& m, Index u, std::uint64_t t) {
-  const Point& a = (*m.from)[u];
-  const Index p = findFar(m.tree, a, t, true);
-  return p != kNone ? p : findFar(m.tree, a, t, false);
+Index Matcher::farPartner(Index u, std::uint64_t t) const {
+  const Point& a = (*from_)[u];
+  const Index p = findFar(tree_, a, t, true);
+  return p != kNone ? p : findFar(tree_, a, t, false);
 }
 
 // Depth-first search for an augmenting path from the free point root, within
 // a budget of steps; applies it when found.  The path lives on an explicit
 // stack.  The caller reopens.
-void searchDepthFirst(Matcher& m, Index root, std::uint64_t t, std::size_t budget) {
-  m.path.clear();
-  enter(m, root);
-  m.path.push_back(root);
-  while (!m.path.empty()) {
-    const Index u = m.path.back();
-    const Index p = farPartner(m, u, t);
+void Matcher::searchDepthFirst(Index root, std::uint64_t t, std::size_t budget) {
+  ++work_.depthFirstSearches;
+  path_.clear();
+  enter(root);
+  path_.push_back(root);
+  while (!path_.empty()) {
+    const Index u = path_.back();
+    const Index p = farPartner(u, t);
     if (p == kNone) {
-      m.path.pop_back();
+      path_.pop_back();
       continue;
     }
     if (budget-- == 0) return;
-    take(m, p);
-    m.via[p] = u;
-    const Index next = m.owner[p];
+    take(p);
+    via_[p] = u;
+    const Index next = owner_[p];
     if (next == kNone) {
-      flipPath(m, p);
+      flipPath(p);
       return;
     }
-    enter(m, next);
-    m.path.push_back(next);
+    enter(next);
+    path_.push_back(next);
   }
 }
 
 // Opens again what a search entered or used up after the given lengths of
 // `reached` and `taken`.
-void reopenSince(Matcher& m, std::size_t reachedFrom, std::size_t takenFrom) {
-  for (std::size_t k = reachedFrom; k < m.reached.size(); ++k) m.entered[m.reached[k]] = 0;
-  for (std::size_t k = takenFrom; k < m.taken.size(); ++k) setAvailable(m.tree, m.taken[k], true);
-  m.reached.resize(reachedFrom);
-  m.taken.resize(takenFrom);
+void Matcher::reopenSince(std::size_t reachedFrom, std::size_t takenFrom) {
+  for (std::size_t k = reachedFrom; k < reached_.size(); ++k) entered_[reached_[k]] = 0;
+  for (std::size_t k = takenFrom; k < taken_.size(); ++k) setAvailable(tree_, taken_[k], true);
+  reached_.resize(reachedFrom);
+  taken_.resize(takenFrom);
 }
+
+void Matcher::reopen() { reopenSince(0, 0); }
 
 // Best-first search for an augmenting path from the free point root: the
 // entered point that reaches farthest is expanded first, since a point with
@@ -88,220 +191,188 @@ void reopenSince(Matcher& m, std::size_t reachedFrom, std::size_t takenFrom) {
 // constrained points, which hold the contested partners, wait.  Expanding a
 // point takes all of its far points at once.  Returns whether a path was
 // found and flipped; when not, the search's marks are a closed set.
-bool searchBestFirst(Matcher& m, Index root, std::uint64_t t) {
-  const std::vector<Point>& from = *m.from;
-  std::priority_queue<std::pair<std::uint64_t, Index>>& queue = m.queue;
-  queue = {};
-  enter(m, root);
-  queue.push({m.reach[root], root});
-  while (!queue.empty()) {
-    const Index u = queue.top().second;
-    queue.pop();
-    const Index free = findFar(m.tree, from[u], t, true);
+bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
+  ++work_.bestFirstSearches;
+  const std::vector<Point>& from = *from_;
+  queue_ = {};
+  enter(root);
+  queue_.push({reach_[root], root});
+  while (!queue_.empty()) {
+    const Index u = queue_.top().second;
+    queue_.pop();
+    const Index free = findFar(tree_, from[u], t, true);
     if (free != kNone) {
-      take(m, free);
-      m.via[free] = u;
-      flipPath(m, free);
+      take(free);
+      via_[free] = u;
+      flipPath(free);
       return true;
     }
-    m.found.clear();
-    collectFar(m.tree, from[u], t, m.found);
-    for (const Index p : m.found) {
-      take(m, p);
-      m.via[p] = u;
-      const Index next = m.owner[p];
-      enter(m, next);
-      queue.push({m.reach[next], next});
+    found_.clear();
+    collectFar(tree_, from[u], t, found_);
+    for (const Index p : found_) {
+      take(p);
+      via_[p] = u;
+      const Index next = owner_[p];
+      enter(next);
+      queue_.push({reach_[next], next});
     }
   }
   return false;
 }
 
-// One Hopcroft-Karp phase.  A breadth-first search from every free point at
-// once takes, for each entered point in turn, all of its far points still
-// available: a point of the tree side lands in layer k when a point of layer
-// k takes it first, and its partner joins layer k + 1.  The search stops
-// after the first layer that holds free points.  Then a depth-first search
-// from each free point walks down the layers, from a point of layer k to any
-// far unused point of layer k, and flips every path it completes; the paths
-// are vertex-disjoint, and together they use the layers fully, as the
-// tree of first takers alone would not.  Returns how many paths were
-// flipped; when none, the search's marks stay in place and no edge at t
-// leaves them.
-std::size_t phase(Matcher& m, std::uint64_t t) {
-  const std::vector<Point>& from = *m.from;
-  assert(m.reached.empty() && m.taken.empty());
-  for (const Index u : m.order) {
-    if (m.partner[u] != kNone) continue;
-    enter(m, u);
-    m.layer[u] = 0;
-  }
-  Index freeLayer = kNone;
-  for (std::size_t head = 0; head < m.reached.size(); ++head) {
-    const Index u = m.reached[head];
-    const Index k = m.layer[u];
-    if (k > freeLayer) break;
-    m.found.clear();
-    collectFar(m.tree, from[u], t, m.found);
-    m.childrenBegin[u] = static_cast<Index>(m.taken.size());
-    m.childrenEnd[u] = static_cast<Index>(m.taken.size() + m.found.size());
-    for (const Index p : m.found) {
-      take(m, p);
-      m.via[p] = k;  // for now: the layer of the point that took it
-      const Index next = m.owner[p];
+std::size_t Matcher::countUnpaired() const {
+  std::size_t count = 0;
+  for (const Index p : partner_) count += p == kNone ? 1 : 0;
+  return count;
+}
+
+// Labels every tree point with its alternating distance to a free tree point
+// (0 for a free one, then 2, 4, ...), by one breadth-first search backwards
+// from all free tree points at once: a tree point at distance d leads to the
+// unvisited far points of `from` (found in fromTree_), and the partner of
+// each of those is at d + 2.  The search stops once every live unpaired point
+// is reached; the points not reached by then get the next level as a lower
+// bound.  A search that runs out first proves that the unpaired points it
+// never reached have no augmenting path: they are dead for this threshold,
+// and so are the tree points it never reached.  Returns how many points of
+// `from` it reached.
+std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
+  ++work_.relabels;
+  std::size_t live = 0;
+  for (Index u = 0; u < size(); ++u) live += partner_[u] == kNone && !dead_[u] ? 1 : 0;
+  labels_.assign(tree_.size, kNone);
+  std::vector<Index>& queue = path_;
+  queue.clear();
+  for (Index p = 0; p < tree_.size; ++p)
+    if (owner_[p] == kNone) {
+      labels_[p] = 0;
+      queue.push_back(p);
+    }
+  std::size_t reachedLive = 0, reachedAll = 0;
+  bool complete = true;
+  Index stopLevel = 0;
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const Index p = queue[head];
+    const Index level = labels_[p];
+    if (reachedLive == live) {
+      complete = false;
+      stopLevel = level;
+      break;
+    }
+    found_.clear();
+    collectFar(fromTree_, {tree_.x[p], tree_.y[p]}, t, found_);
+    for (const Index q : found_) {
+      setAvailable(fromTree_, q, false);
+      ++reachedAll;
+      const Index u = fromTree_.id[q];
+      const Index next = partner_[u];
       if (next == kNone) {
-        freeLayer = std::min(freeLayer, k);
+        assert(!dead_[u]);
+        ++reachedLive;
       } else {
-        enter(m, next);
-        m.layer[next] = k + 1;
+        labels_[next] = level + 2;
+        queue.push_back(next);
       }
     }
   }
-  if (freeLayer == kNone) return 0;
+  if (complete) {
+    for (Index q = 0; q < fromTree_.size; ++q)
+      if (fromTree_.available[q] && partner_[fromTree_.id[q]] == kNone) dead_[fromTree_.id[q]] = 1;
+  } else {
+    for (Index p = 0; p < tree_.size; ++p)
+      if (labels_[p] == kNone) labels_[p] = keepOld ? std::max(tree_.label[p], stopLevel + 2) : stopLevel + 2;
+  }
+  work_.relabelled += reachedAll;
+  setLabels(tree_, std::move(labels_));
+  makeAllAvailable(fromTree_);
+  return reachedAll;
+}
 
-  // A tree per layer over its taken points, all of them available.
-  std::vector<KdTree> layers(freeLayer + 1);
-  std::vector<std::vector<Index>> members(freeLayer + 1);
-  for (const Index p : m.taken)
-    if (m.via[p] <= freeLayer) members[m.via[p]].push_back(p);
-  for (Index k = 0; k <= freeLayer; ++k) {
-    if (members[k].empty()) continue;
-    std::vector<Point> points;
-    points.reserve(members[k].size());
-    for (const Index p : members[k]) points.push_back({m.tree.x[p], m.tree.y[p]});
-    layers[k] = buildKdTree(points);
-    for (Index q = 0; q < layers[k].size; ++q) {
-      const Index p = members[k][layers[k].id[q]];
-      m.layerPosition[p] = q;
-      setFree(layers[k], q, m.owner[p] == kNone);
-    }
-  }
-  // The points a point took itself are far from it by construction: the
-  // depth-first search tries them before it asks its layer's tree.
-  for (std::size_t r = 0; r < m.reached.size(); ++r) {
-    const Index u = m.reached[r];
-    if (m.layer[u] > freeLayer) break;
-    m.cursor[u] = m.childrenBegin[u];
-  }
-  const auto use = [&](Index k, Index p) { setAvailable(layers[k], m.layerPosition[p], false); };
-  const auto unused = [&](Index k, Index p) {
-    return layers[k].available[m.layerPosition[p]] && (k < freeLayer || m.owner[p] == kNone);
+// Push-relabel on the pairing, served from the unpaired points: an unpaired
+// point u takes its far tree point p of smallest label (the first step of
+// its shortest alternating path, while the labels are exact), freeing p's
+// old partner, which is served next; p's label rises to two more than the
+// second smallest, the distance that it now has through u.  Every label
+// stays a lower bound on its point's distance, so a point whose far labels
+// all exceed 2n has no augmenting path.  Stops when every unpaired point is
+// paired or dead, or when few are left for the best-first searches.
+void Matcher::pushRelabel(std::uint64_t t) {
+  const std::vector<Point>& from = *from_;
+  const std::uint64_t limit64 = std::min<std::uint64_t>(2 * std::uint64_t{size()} + 1, kNone - 2);
+  const auto limit = static_cast<Index>(limit64);
+  bool keepOld = false;
+  std::size_t window = 0, pushes = 0, live = 0;
+  const auto relabel = [&] {
+    window = std::max(kMinimumWindow, globalRelabel(t, keepOld) / kPointsPerPush);
+    keepOld = true;
+    pushes = 0;
+    active_.clear();
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+      if (partner_[*it] == kNone && !dead_[*it]) active_.push_back(*it);
+    live = active_.size();
   };
-
-  std::size_t flipped = 0;
-  for (std::size_t r = 0; r < m.reached.size() && m.layer[m.reached[r]] == 0; ++r) {
-    m.path.assign(1, m.reached[r]);
-    while (!m.path.empty()) {
-      const Index u = m.path.back();
-      const Index k = m.layer[u];
-      Index p = kNone;
-      while (m.cursor[u] < m.childrenEnd[u] && p == kNone) {
-        const Index child = m.taken[m.cursor[u]++];
-        if (unused(k, child)) p = child;
-      }
-      if (p == kNone && layers[k].size > 0) {
-        const Index q = findFar(layers[k], from[u], t, k == freeLayer);
-        if (q != kNone) p = members[k][layers[k].id[q]];
-      }
-      if (p == kNone) {
-        m.path.pop_back();
-        continue;
-      }
-      use(k, p);
-      m.via[p] = u;
-      if (k == freeLayer) {
-        flipPath(m, p);
-        ++flipped;
-        break;
-      }
-      m.path.push_back(m.owner[p]);
+  relabel();
+  while (!active_.empty() && live > 0) {
+    if (pushes >= window) {
+      if (live <= kFewUnpaired) return;
+      relabel();
+      continue;
     }
+    const Index u = active_.back();
+    active_.pop_back();
+    if (partner_[u] != kNone || dead_[u]) continue;
+    const Lowest lowest = lowestFar(tree_, from[u], t);
+    if (lowest.first >= limit) {
+      dead_[u] = 1;
+      --live;
+      continue;
+    }
+    const Index p = lowest.position;
+    const Index previous = owner_[p];
+    if (previous != kNone) {
+      partner_[previous] = kNone;
+      active_.push_back(previous);
+    } else {
+      setFree(tree_, p, false);
+      --live;
+    }
+    partner_[u] = p;
+    owner_[p] = u;
+    setLabel(tree_, p, lowest.second >= limit - 2 ? kNone : lowest.second + 2);
+    ++work_.pushes;
+    ++pushes;
   }
-  reopen(m);
-  return flipped;
 }
 
-}  // namespace
-
-Matcher makeMatcher(const std::vector<Point>& from, KdTree tree) {
-  Matcher m;
-  m.from = &from;
-  m.tree = std::move(tree);
-  m.partner.assign(from.size(), kNone);
-  m.owner.assign(m.tree.size, kNone);
-  m.via.assign(m.tree.size, kNone);
-  m.entered.assign(from.size(), 0);
-  m.layer.assign(from.size(), 0);
-  m.childrenBegin.assign(from.size(), 0);
-  m.childrenEnd.assign(from.size(), 0);
-  m.cursor.assign(from.size(), 0);
-  m.layerPosition.assign(m.tree.size, 0);
-  // The most constrained points, those with the nearest farthest partner,
-  // are searched from first, while their few partners are still free.
-  m.reach.resize(from.size());
-  for (Index u = 0; u < from.size(); ++u) m.reach[u] = farthest(m.tree, from[u], 0).squared;
-  m.order.resize(from.size());
-  for (Index u = 0; u < from.size(); ++u) m.order[u] = u;
-  std::sort(m.order.begin(), m.order.end(), [&](Index a, Index b) { return m.reach[a] < m.reach[b]; });
-  return m;
-}
-
-void pair(Matcher& m, Index u, Index p) {
-  m.partner[u] = p;
-  m.owner[p] = u;
-  setFree(m.tree, p, false);
-}
-
-void unpair(Matcher& m, Index u) {
-  const Index p = m.partner[u];
-  m.partner[u] = kNone;
-  m.owner[p] = kNone;
-  setFree(m.tree, p, true);
-}
-
-void reopen(Matcher& m) {
-  for (const Index u : m.reached) m.entered[u] = 0;
-  for (const Index p : m.taken) setAvailable(m.tree, p, true);
-  m.reached.clear();
-  m.taken.clear();
-}
-
-std::size_t augmentAll(Matcher& m, std::uint64_t t) {
+std::size_t Matcher::augment(std::uint64_t t) {
+  assert(reached_.empty() && taken_.empty());
+  pairGreedily(t);
   // Short paths first, each found cheaply in depth; a search that runs long
-  // is undone and left to the phases, which serve many free points with one
-  // exploration.
-  for (const Index u : m.order) {
-    if (m.partner[u] != kNone) continue;
-    searchDepthFirst(m, u, t, kDepthFirstBudget);
-    reopen(m);
+  // is undone and left to the later stages.
+  for (const Index u : order_) {
+    if (partner_[u] != kNone) continue;
+    searchDepthFirst(u, t, kDepthFirstBudget);
+    reopen();
   }
-
-  const auto countUnpaired = [&] {
-    std::size_t count = 0;
-    for (const Index p : m.partner) count += p == kNone ? 1 : 0;
-    return count;
-  };
-  std::size_t unpaired = countUnpaired();
-  while (unpaired > kFewUnpaired && phase(m, t) > 0) unpaired = countUnpaired();
-  if (unpaired > kFewUnpaired) return unpaired;
-  // With few points left, a best-first search each, which stops at its first
-  // path, costs less than a phase, which explores every layer.  A search that
-  // fails proves that its point has no path now nor later at this threshold,
-  // so its marks stay, and later searches stop at them.
-  unpaired = 0;
-  for (const Index u : m.order) {
-    if (m.partner[u] != kNone) continue;
-    const std::size_t reachedBefore = m.reached.size(), takenBefore = m.taken.size();
-    if (searchBestFirst(m, u, t))
-      reopenSince(m, reachedBefore, takenBefore);
+  std::fill(dead_.begin(), dead_.end(), std::uint8_t{0});
+  if (countUnpaired() > kFewUnpaired) pushRelabel(t);
+  // The rest one best-first search each.  A search that fails proves that
+  // its point has no path now nor later at this threshold, so its marks
+  // stay, and later searches stop at them.
+  std::size_t unpaired = 0;
+  for (const Index u : order_) {
+    if (partner_[u] != kNone) continue;
+    const std::size_t reachedBefore = reached_.size(), takenBefore = taken_.size();
+    if (searchBestFirst(u, t))
+      reopenSince(reachedBefore, takenBefore);
     else
       ++unpaired;
   }
-  assert(unpaired > 0 || m.reached.empty());
+  assert(unpaired > 0 || reached_.empty());
   return unpaired;
 }
 
-std::uint64_t hallBound(const Matcher& m, std::size_t failures) {
+std::uint64_t Matcher::hallBound(std::size_t failures) const {
   assert(failures > 0);
   // The `failures`-th largest of a stream of values (or 0, with fewer),
   // keeping the largest so far with the smallest on top: only a value that
@@ -321,42 +392,18 @@ std::uint64_t hallBound(const Matcher& m, std::size_t failures) {
   // Each of `failures` points of S needs its own partner outside, so at
   // least that many points of S reach that far outside ...
   Largest fromInside;
-  for (const Index u : m.reached) add(fromInside, farthest(m.tree, (*m.from)[u], need(fromInside)));
+  for (const Index u : reached_) add(fromInside, farthest(tree_, (*from_)[u], need(fromInside)));
   // ... and, the partners being distinct, at least that many points outside
   // reach that far into S.
   std::vector<Point> inside;
-  inside.reserve(m.reached.size());
-  for (const Index u : m.reached) inside.push_back((*m.from)[u]);
+  inside.reserve(reached_.size());
+  for (const Index u : reached_) inside.push_back((*from_)[u]);
   const KdTree insideTree = buildKdTree(inside);
   Largest fromOutside;
-  for (Index p = 0; p < m.tree.size; ++p)
-    if (m.tree.available[p])
-      add(fromOutside, farthest(insideTree, {m.tree.x[p], m.tree.y[p]}, need(fromOutside)));
+  for (Index p = 0; p < tree_.size; ++p)
+    if (tree_.available[p])
+      add(fromOutside, farthest(insideTree, {tree_.x[p], tree_.y[p]}, need(fromOutside)));
   return std::min(result(fromInside), result(fromOutside));
-}
-
-std::uint64_t smallestPair(const Matcher& m) {
-  std::uint64_t smallest = kInfinity;
-  for (Index u = 0; u < m.partner.size(); ++u)
-    smallest = std::min(smallest, squaredTo(m.tree, (*m.from)[u], m.partner[u]));
-  return smallest;
-}
-
-void raiseTo(Matcher& m, std::uint64_t t) {
-  if (t > m.threshold) {
-    for (Index u = 0; u < m.partner.size(); ++u)
-      if (m.partner[u] != kNone && squaredTo(m.tree, (*m.from)[u], m.partner[u]) < t) unpair(m, u);
-  }
-  m.threshold = t;
-}
-
-ProbeResult probe(Matcher& m, std::uint64_t t) {
-  raiseTo(m, t);
-  const std::size_t failures = augmentAll(m, t);
-  if (failures == 0) return {true, 0, 0};
-  const std::uint64_t bound = hallBound(m, failures);
-  reopen(m);
-  return {false, bound, failures};
 }
 
 }  // namespace bottleneck_pairing

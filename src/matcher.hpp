@@ -1,18 +1,32 @@
 // A maximum pairing in the implicit graph of pairs at squared distance at
-// least a threshold, over a 2-d tree of the searched-to set, and the Hall
-// bound that a pairing which is not perfect gives.
+// least a threshold, over 2-d trees of both sets, and the Hall bound that a
+// pairing which is not perfect gives.
 //
 // Idea: augmenting paths whose neighbour enumeration is a tree query for a
-// far, still-unvisited point (a free one first, which ends the path).  Three
-// stages, each the cheapest for what is left: short depth-first searches
-// within a small budget; Hopcroft-Karp phases, whose one breadth-first
-// exploration serves many unpaired points; and, for the last few, one
-// best-first search each, which stops at its first path.  Points used up by
-// a search are marked unavailable in the tree and opened again from a log,
-// so a search costs what it explores, not O(n).
+// far point.  Three stages, each the cheapest for what is left:
+//  1. short depth-first searches within a small budget of steps, which pair
+//     most points of a fresh probe almost for free;
+//  2. push-relabel while many points are unpaired: the tree side carries
+//     distance labels (a lower bound on the alternating distance to a free
+//     tree point), each tree box its smallest label, so "the far point of
+//     smallest label" is one branch-and-bound query; a point takes it,
+//     freeing its old partner, whose turn comes next.  A global relabel (one
+//     backward breadth-first search from every free tree point, over the
+//     tree of the searched-from set) makes the labels exact again whenever
+//     the pushes since the last one have cost about as much as it did, and
+//     points it never reaches have no augmenting path at all.  Many paths
+//     share one relabel, where a search per path, or a layered phase, would
+//     explore the whole graph again for each of the few paths that squeeze
+//     through a near-tight cut;
+//  3. for the last few, one best-first search each, which stops at its first
+//     path; a search that fails leaves its closed alternating tree marked,
+//     and those marks are what the Hall bound and the certificate read.
+// Points used up by a search are marked unavailable in the tree and opened
+// again from a log, so a search costs what it explores, not O(n).
 //
-// Cost: a phase or a search O(k log n) for the k points it explores, plus
-// the tree's boundary work; memory O(n).
+// Cost: a global relabel or a failed search O(k log n) for the k points it
+// reaches, plus the trees' boundary work; a push O(log n) plus the boxes its
+// query straddles; memory O(n).
 #pragma once
 
 #include <cstdint>
@@ -28,70 +42,97 @@ namespace bottleneck_pairing {
 
 inline constexpr std::uint64_t kInfinity = std::numeric_limits<std::uint64_t>::max();
 
-// A pairing of the searched-from set with the tree's points, and the scratch
-// state of one augmenting search.
-struct Matcher {
-  const std::vector<Point>* from = nullptr;
-  KdTree tree;
-  std::vector<Index> partner;  // per point of `from`: tree position, or kNone
-  std::vector<Index> owner;    // per tree position: index into `from`, or kNone
-  std::uint64_t threshold = 0;  // every pair of the pairing is at least this
-  std::vector<std::uint64_t> reach;  // per point of `from`: squared distance to its farthest partner
-  std::vector<Index> order;    // points of `from`, most constrained first
+// Counts of the work done, for the benchmark's anatomy of a solve.
+struct MatcherWork {
+  std::size_t greedyPairs = 0;
+  std::size_t depthFirstSearches = 0;
+  std::size_t pushes = 0;
+  std::size_t relabels = 0;          // global relabels
+  std::size_t relabelled = 0;        // points of `from` that they reached, in all
+  std::size_t bestFirstSearches = 0;
+  std::size_t explored = 0;          // points of `from` entered by the searches
+};
+
+// A pairing of the searched-from set with the tree's points.  Invariants:
+// partner and owner are inverse where set; a tree point is free in the tree
+// exactly when it has no owner; outside augment, no search marks are set
+// except those of a failed augment's closed set, until reopen.
+class Matcher {
+ public:
+  // An empty pairing of `from` (which must outlive it) with the points of
+  // `tree`; `fromTree` is a tree over `from` itself, for backward searches.
+  Matcher(const std::vector<Point>& from, KdTree tree, KdTree fromTree);
+
+  Index size() const { return static_cast<Index>(partner_.size()); }
+  const KdTree& tree() const { return tree_; }
+  // The tree position paired with u, or kNone.
+  Index partnerOf(Index u) const { return partner_[u]; }
+  const MatcherWork& work() const { return work_; }
+
+  void pair(Index u, Index p);
+  // Drops every pair at squared distance below t.
+  void dropPairsBelow(std::uint64_t t);
+  // The smallest squared distance of a pair; the pairing must be perfect.
+  std::uint64_t smallestPair() const;
+  // The pairing, to restore it later with restore().
+  std::vector<Index> partners() const { return partner_; }
+  void restore(const std::vector<Index>& partners);
+
+  // Makes the pairing a maximum one at threshold t, which every pair must
+  // already meet, and returns how many points of `from` stay unpaired.  When
+  // some do, the marks of the final, failed explorations stay in place until
+  // reopen: closedSet() and the unavailable tree points are then a union of
+  // alternating trees, one per unpaired point, with no edge at t leaving them.
+  std::size_t augment(std::uint64_t t);
+  // Opens again everything that a search entered or used up.
+  void reopen();
+  // After augment: the points of `from` in the failed explorations.
+  const std::vector<Index>& closedSet() const { return reached_; }
+
+  // After augment left `failures` points unpaired, with its marks in place:
+  // an upper bound on T*, below the threshold.  The entered points S have
+  // |S| - failures partners among the used-up points, so every perfect
+  // pairing gives at least `failures` points of S distinct partners outside.
+  // Hence T* is at most the failures-th largest, over S, of the squared
+  // distance to the farthest point outside, and at most the failures-th
+  // largest, over the points outside, of the squared distance to the
+  // farthest point of S.
+  std::uint64_t hallBound(std::size_t failures) const;
+
+ private:
+  void enter(Index u);
+  void take(Index p);
+  void unpairFrom(Index u);
+  void flipPath(Index p);
+  Index farPartner(Index u, std::uint64_t t) const;
+  void pairGreedily(std::uint64_t t);
+  void searchDepthFirst(Index root, std::uint64_t t, std::size_t budget);
+  void reopenSince(std::size_t reachedFrom, std::size_t takenFrom);
+  bool searchBestFirst(Index root, std::uint64_t t);
+  void pushRelabel(std::uint64_t t);
+  std::size_t globalRelabel(std::uint64_t t, bool keepOld);
+  std::size_t countUnpaired() const;
+
+  const std::vector<Point>* from_;
+  KdTree tree_;                   // the searched-to set
+  KdTree fromTree_;               // the searched-from set, for backward searches
+  std::vector<Index> partner_;    // per point of `from`: tree position, or kNone
+  std::vector<Index> owner_;      // per tree position: index into `from`, or kNone
+  std::vector<std::uint64_t> reach_;  // per point of `from`: squared distance to its farthest partner
+  std::vector<Index> order_;      // points of `from`, most constrained first
+  std::vector<Index> treeRank_;   // per tree position: its rank, most constrained first
   // Scratch of the current search.
-  std::vector<std::uint8_t> entered;  // per point of `from`: entered
-  std::vector<Index> layer;           // per point of `from`: its layer in a phase
-  std::vector<Index> childrenBegin;   // per point of `from`: the range of `taken`
-  std::vector<Index> childrenEnd;     //   that it took in a phase's breadth-first search
-  std::vector<Index> cursor;          // per point of `from`: next of those to try
-  std::vector<Index> layerPosition;   // per tree position: its place in its layer's tree
-  std::vector<Index> via;             // per tree position: the point of `from` that took it
-  std::vector<Index> reached;         // points of `from` entered, in order
-  std::vector<Index> taken;           // tree positions used up
-  std::vector<Index> path;            // the depth-first search's current path
-  std::vector<Index> found;           // a query's answers
-  std::priority_queue<std::pair<std::uint64_t, Index>> queue;  // a best-first search's frontier
+  std::vector<std::uint8_t> entered_;  // per point of `from`: entered
+  std::vector<std::uint8_t> dead_;     // per point of `from`: no augmenting path at this threshold
+  std::vector<Index> via_;             // per tree position: the point of `from` that took it
+  std::vector<Index> reached_;         // points of `from` entered, in order
+  std::vector<Index> taken_;           // tree positions used up
+  std::vector<Index> path_;            // the depth-first search's current path
+  std::vector<Index> found_;           // a query's answers
+  std::vector<Index> active_;          // push-relabel: unpaired points to serve, last first
+  std::vector<Index> labels_;          // a global relabel's new labels
+  std::priority_queue<std::pair<std::uint64_t, Index>> queue_;  // a best-first search's frontier
+  MatcherWork work_;
 };
-
-// An empty pairing of `from` (which must outlive it) with the tree's points.
-Matcher makeMatcher(const std::vector<Point>& from, KdTree tree);
-
-void pair(Matcher& m, Index u, Index p);
-void unpair(Matcher& m, Index u);
-
-// Makes the pairing a maximum one at threshold t by augmenting paths, and
-// returns how many points of `from` stay unpaired.  When some do, the marks of
-// the final, failed exploration stay in place until reopen: `reached` and
-// `taken` are then a union of alternating trees, one per unpaired point,
-// with no edge at t leaving them.
-std::size_t augmentAll(Matcher& m, std::uint64_t t);
-
-// Opens again everything that a search entered or used up.
-void reopen(Matcher& m);
-
-// After augmentAll left `failures` points unpaired, with its marks in place:
-// an upper bound on T*, below the threshold.  The entered points S have
-// |S| - failures partners among the used-up points, so every perfect pairing
-// gives at least `failures` points of S distinct partners outside.  Hence T*
-// is at most the failures-th largest, over S, of the squared distance to the
-// farthest point outside, and at most the failures-th largest, over the
-// points outside, of the squared distance to the farthest point of S.
-std::uint64_t hallBound(const Matcher& m, std::size_t failures);
-
-// The smallest squared distance of a pair; the pairing must be perfect.
-std::uint64_t smallestPair(const Matcher& m);
-
-// Sets the threshold to t, dropping the pairs below it.
-void raiseTo(Matcher& m, std::uint64_t t);
-
-struct ProbeResult {
-  bool perfect;
-  std::uint64_t bound;    // when not perfect: T* is at most this
-  std::size_t failures;   // points left unpaired at t
-};
-
-// Makes the pairing a maximum one at threshold t, and when it is not
-// perfect, bounds T* by its Hall set.
-ProbeResult probe(Matcher& m, std::uint64_t t);
 
 }  // namespace bottleneck_pairing

@@ -16,10 +16,20 @@
 // also avoids the churn of a search from below, which frees again the many
 // pairs that a low threshold left just above it.
 //
+// A Hall step may gain little: each bound below t can be only a few pairs'
+// worth lower when the unpaired count falls slowly.  When a step does not
+// halve the unpaired count, the next probe gallops down from the bound, by
+// twice the last gap each time, until a probe succeeds; between a perfect
+// pairing's smallest pair (a lower bound on T*) and the best upper bound the
+// probes then halve the gap.  Both bounds snap to actual pairs' squared
+// distances, so the search takes O(log) probes whatever the input, and the
+// Hall steps stay its fast path.
+//
 // Cost: O(n log n) to build the trees and the first bound; each probe a few
 // explorations of the graph, O(n log n) tree work each on typical inputs,
-// and about log(unpaired points) probes.  Memory O(n).
+// and O(log(unpaired points) + 64) probes at worst.  Memory O(n).
 #include <algorithm>
+#include <chrono>
 #include <cassert>
 #include <limits>
 #include <random>
@@ -28,6 +38,7 @@
 #include "extent.hpp"
 #include "kd_tree.hpp"
 #include "matcher.hpp"
+#include "solve_anatomy.hpp"
 
 namespace bottleneck_pairing {
 namespace {
@@ -68,14 +79,44 @@ std::uint64_t estimate(const std::vector<Point>& left, const std::vector<Point>&
   };
   const std::vector<Point> sampleLeft = sample(left);
   const std::vector<Point> sampleRight = sample(right);
-  return static_cast<std::uint64_t>(solve(sampleLeft, sampleRight).squared);
+  return static_cast<std::uint64_t>(solve(sampleLeft, sampleRight, nullptr).squared);
 }
+
+// Seconds since a start, read only when an anatomy is asked for.
+class StageClock {
+ public:
+  explicit StageClock(const SolveAnatomy* anatomy) : on_(anatomy != nullptr) { restart(); }
+  void restart() {
+    if (on_) start_ = std::chrono::steady_clock::now();
+  }
+  // Adds the time since the last restart to `total`, and restarts.
+  void lap(double* total) {
+    if (!on_) return;
+    const auto now = std::chrono::steady_clock::now();
+    *total += std::chrono::duration<double>(now - start_).count();
+    start_ = now;
+  }
+
+ private:
+  bool on_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 }  // namespace
 
 Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right) {
+  return solve(left, right, nullptr);
+}
+
+Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, SolveAnatomy* anatomy) {
   checkInstance(left, right);
   if (left.size() >= kNone) throw InvalidInstance("too many points: " + std::to_string(left.size()));
+  SolveAnatomy scratch;
+  SolveAnatomy& a = anatomy != nullptr ? *anatomy : scratch;
+  StageClock clock(anatomy);
+  const std::uint64_t guess = estimate(left, right);
+  clock.lap(&a.estimate);
+
   KdTree leftTree = buildKdTree(left);
   KdTree rightTree = buildKdTree(right);
   const std::uint64_t boundFromLeft = upperBound(left, rightTree);
@@ -83,40 +124,101 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right) {
   // Search from the more constrained set: the one whose point sets the bound.
   const bool fromLeft = boundFromLeft <= boundFromRight;
   const std::size_t n = left.size();
-  Matcher m = makeMatcher(fromLeft ? left : right, std::move(fromLeft ? rightTree : leftTree));
-  { const KdTree unused = std::move(fromLeft ? leftTree : rightTree); }
+  Matcher m(fromLeft ? left : right, std::move(fromLeft ? rightTree : leftTree),
+            std::move(fromLeft ? leftTree : rightTree));
+  clock.lap(&a.trees);
 
-  // After the first failed probe every probe is at an upper bound of T*, so
-  // the first perfect pairing after it is optimal, and the pairing only grows
-  // from probe to probe.  The first probe is just above an estimate when
-  // there is one: if the estimate was low after all, the search starts over
-  // from the farthest-partner bound, which is always an upper bound.
-  const std::uint64_t upper = std::min(boundFromLeft, boundFromRight);
-  const std::uint64_t guess = estimate(left, right);
-  std::uint64_t t = guess < upper ? std::min(guess + guess / 50, upper) : upper;
-  bool bounded = t == upper;  // whether t is known to be at least T*
+  // T* lies in [lo, hi].  `lowPairing` is a perfect pairing whose smallest
+  // pair is lo (empty before one is found); `highPairing` a maximum pairing
+  // at a threshold above hi, with `highUnpaired` points unpaired, which is
+  // valid at every probe to come.
+  std::uint64_t lo = 0;
+  std::uint64_t hi = std::min(boundFromLeft, boundFromRight);
+  std::vector<Index> lowPairing, highPairing;
+  std::size_t highUnpaired = n;
+  std::size_t lastFailures = n;
+  std::uint64_t gallop = 0;
+  // The first probe is just above an estimate when there is one, so that it
+  // most likely fails with a Hall bound close to T*.
+  const std::uint64_t margin = guess < hi ? guess / 200 : 0;
+  std::uint64_t t = guess < hi ? std::min(guess + margin, hi) : hi;
+  bool lastPerfect = false;
+  bool failedOnce = false;
+  std::uint64_t rise = 4 * margin;
   for (;;) {
-    const ProbeResult result = probe(m, t);
-    if (result.perfect) {
-      if (bounded) break;
-      // Start over from nothing: pairs made without regard to the most
-      // constrained points would only stand in their way.
-      raiseTo(m, kInfinity);
-      t = upper;
-      bounded = true;
-      continue;
+    ++a.probes;
+    const std::size_t failures = m.augment(t);
+    clock.lap(&a.augment);
+    if (failures == 0) {
+      lo = m.smallestPair();
+      assert(lo >= t && lo <= hi);
+      lastPerfect = true;
+      if (lo == hi) break;
+      lowPairing = m.partners();
+    } else {
+      const std::uint64_t bound = m.hallBound(failures);
+      m.reopen();
+      clock.lap(&a.bound);
+      assert(bound < t);
+      const std::uint64_t step = t - bound;
+      hi = std::min(hi, bound);
+      lastPerfect = false;
+      failedOnce = true;
+      highPairing = m.partners();
+      highUnpaired = failures;
+      const bool weak = 2 * failures > lastFailures;
+      lastFailures = failures;
+      if (lo >= hi) {
+        if (!lowPairing.empty()) break;
+        // T* = 0 and no perfect pairing yet: any pairing attains it.
+        t = 0;
+        continue;
+      }
+      if (!weak) {
+        gallop = 0;
+        t = hi;
+        continue;
+      }
+      gallop = std::max(2 * gallop, 2 * step);
+      if (hi - lo > gallop) {
+        ++a.bisections;
+        t = hi - gallop;
+        continue;
+      }
     }
-    assert(result.bound < t);
-    t = result.bound;
-    bounded = true;
+    if (lastPerfect && !failedOnce && rise > 0 && hi - lo > rise) {
+      // The estimate was low: climb from the perfect pairing, by twice as
+      // much each time, until a probe fails.
+      t = lo + rise;
+      rise *= 2;
+    } else {
+      // Halve the gap: t in (lo, hi].
+      ++a.bisections;
+      t = lo + (hi - lo) / 2 + 1;
+    }
+    if (lastPerfect) {
+      // From the perfect pairing less its pairs below t, or from the best
+      // pairing above, whichever leaves fewer points unpaired.
+      std::size_t below = 0;
+      for (Index u = 0; u < n; ++u)
+        below += squaredTo(m.tree(), (fromLeft ? left : right)[u], m.partnerOf(u)) < t ? 1 : 0;
+      if (below <= highUnpaired)
+        m.dropPairsBelow(t);
+      else
+        m.restore(highPairing);
+    }
   }
-  assert(smallestPair(m) == t);
+  // T* = lo = hi; the pairing that attains it is the current one when the
+  // last probe was perfect, and lowPairing otherwise.
+  if (!lastPerfect) m.restore(lowPairing);
+  assert(m.smallestPair() == lo);
+  a.work = m.work();
 
   Pairing pairing;
-  pairing.squared = static_cast<std::int64_t>(t);
+  pairing.squared = static_cast<std::int64_t>(lo);
   pairing.partner.resize(n);
   for (Index u = 0; u < n; ++u) {
-    const Index other = m.tree.id[m.partner[u]];
+    const Index other = m.tree().id[m.partnerOf(u)];
     if (fromLeft)
       pairing.partner[u] = other;
     else

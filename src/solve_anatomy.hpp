@@ -1,0 +1,28 @@
+// What a solve did, stage by stage: for the benchmark's anatomy of a row,
+// and for anyone studying why an input is slow.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "bottleneck_pairing/bottleneck_pairing.hpp"
+#include "matcher.hpp"
+
+namespace bottleneck_pairing {
+
+struct SolveAnatomy {
+  std::size_t probes = 0;     // thresholds at which a maximum pairing was made
+  std::size_t bisections = 0;  // of those, probes placed by halving rather than by a Hall bound
+  MatcherWork work;
+  // Seconds per stage.
+  double estimate = 0;  // solving a sample for the first threshold
+  double trees = 0;     // the 2-d trees, the first bound and the matcher
+  double augment = 0;   // making the pairings maximum
+  double bound = 0;     // the Hall bounds
+};
+
+// solve(), filling in the anatomy.  Timing costs two clock readings a stage
+// of a probe, nothing per step.
+Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, SolveAnatomy* anatomy);
+
+}  // namespace bottleneck_pairing
