@@ -38,8 +38,8 @@
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "distributions.hpp"
-#include "plain_solver.hpp"
-#include "reader.hpp"
+#include "reference/plain_solver.hpp"
+#include "program/reader.hpp"
 
 namespace {
 

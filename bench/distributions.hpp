@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bottleneck_pairing/point.hpp"
-#include "reader.hpp"
+#include "program/reader.hpp"
 
 namespace bottleneck_pairing::bench {
 

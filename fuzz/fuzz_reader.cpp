@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reader.hpp"
+#include "program/reader.hpp"
 
 namespace {
 

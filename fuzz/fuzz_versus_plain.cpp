@@ -13,7 +13,7 @@
 
 #include "fuzz_bytes.hpp"
 #include "instances.hpp"
-#include "plain_solver.hpp"
+#include "reference/plain_solver.hpp"
 #include "solve_check.hpp"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "answer_checks.hpp"
-#include "options.hpp"
+#include "program/options.hpp"
 #include "instances.hpp"
-#include "output.hpp"
-#include "reader.hpp"
+#include "program/output.hpp"
+#include "program/reader.hpp"
 #include "run_program.hpp"
 #include "temporary_directory.hpp"
 

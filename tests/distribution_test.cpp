@@ -5,7 +5,7 @@
 #include "../bench/distributions.hpp"
 #include "answer_checks.hpp"
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
-#include "plain_solver.hpp"
+#include "reference/plain_solver.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "distance_range.hpp"
-#include "extent.hpp"
+#include "solver/extent.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "answer_checks.hpp"
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "instances.hpp"
-#include "plain_solver.hpp"
+#include "reference/plain_solver.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "kd_tree.hpp"
+#include "solver/kd_tree.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "exhaustive.hpp"
 #include "instances.hpp"
-#include "pairing.hpp"
-#include "plain_solver.hpp"
+#include "reference/pairing.hpp"
+#include "reference/plain_solver.hpp"
 
 namespace {
 

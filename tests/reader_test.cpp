@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "reader.hpp"
+#include "program/reader.hpp"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "instances.hpp"
-#include "output.hpp"
+#include "program/output.hpp"
 #include "png_image.hpp"
 #include "run_program.hpp"
-#include "svg.hpp"
+#include "program/svg.hpp"
 #include "svg_reading.hpp"
 #include "temporary_directory.hpp"
 
