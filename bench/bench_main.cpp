@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
-#include "distributions.hpp"
+#include "families.hpp"
 #include "reference/plain_solver.hpp"
 #include "program/reader.hpp"
 

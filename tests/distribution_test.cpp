@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "../bench/distributions.hpp"
+#include "families.hpp"
 #include "answer_checks.hpp"
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "reference/plain_solver.hpp"
