@@ -38,6 +38,7 @@
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "families.hpp"
+#include "input_text.hpp"
 #include "reference/plain_solver.hpp"
 #include "program/reader.hpp"
 
@@ -122,7 +123,7 @@ std::vector<std::string> splitCommas(const std::string& text) {
 }
 
 bool knownName(const std::string& name) {
-  for (const auto& names : {bench::distributionNames(), bench::hostileNames()})
+  for (const auto& names : {families::distributionNames(), families::hostileNames()})
     if (std::find(names.begin(), names.end(), name) != names.end()) return true;
   return false;
 }
@@ -170,26 +171,6 @@ BenchOptions parseOptions(int argc, char** argv) {
     }
   }
   return options;
-}
-
-// The instance in the program's input format: n, then one point per line.
-std::string inputText(const Instance& instance) {
-  std::string text;
-  // "-1000000000 -1000000000\n" is the longest line a box point needs.
-  text.reserve(24 * (instance.left.size() + instance.right.size() + 1));
-  char buffer[24];
-  const auto append = [&](std::int64_t value, char separator) {
-    char* end = std::to_chars(buffer, buffer + sizeof buffer - 1, value).ptr;
-    *end++ = separator;
-    text.append(buffer, end);
-  };
-  append(static_cast<std::int64_t>(instance.left.size()), '\n');
-  for (const auto* set : {&instance.left, &instance.right})
-    for (const Point& p : *set) {
-      append(p.x, ' ');
-      append(p.y, '\n');
-    }
-  return text;
 }
 
 template <class Step>
@@ -257,7 +238,7 @@ std::string ratio(double value) {
 // Generates, solves, reads and checks one row and prints it; returns the
 // process status for it.  Runs in the row's own process.
 int runRow(const std::string& name, std::size_t n, const BenchOptions& options) {
-  const Instance instance = bench::generate(name, n, options.seed);
+  const Instance instance = families::generate(name, n, options.seed);
 
   // The solve comes first, so that the peak memory measured right after it
   // is the instance's and the solver's, before the text and the plain method.
@@ -340,9 +321,9 @@ int runRowApart(const std::string& name, std::size_t n, const BenchOptions& opti
 int runTable(const BenchOptions& options) {
   std::vector<std::string> names = options.only;
   if (names.empty()) {
-    names = bench::distributionNames();
+    names = families::distributionNames();
     if (options.hostile)
-      for (const auto& name : bench::hostileNames()) names.push_back(name);
+      for (const auto& name : families::hostileNames()) names.push_back(name);
   }
   std::printf(
       "seed %llu; times are medians; runs: at least %d of each step under %.1f s; "
@@ -356,7 +337,7 @@ int runTable(const BenchOptions& options) {
   printHeader();
   int rows = 0, faulty = 0;
   for (const std::string& name : names) {
-    const std::size_t fixed = bench::fixedSize(name);
+    const std::size_t fixed = families::fixedSize(name);
     const std::vector<std::size_t> sizes = fixed != 0 ? std::vector{fixed} : options.sizes;
     for (const std::size_t n : sizes) {
       ++rows;
@@ -372,7 +353,7 @@ int runTable(const BenchOptions& options) {
 
 int writeInstance(const BenchOptions& options) {
   const std::string text =
-      inputText(bench::generate(options.writeName, options.writeSize, options.writeSeed));
+      inputText(families::generate(options.writeName, options.writeSize, options.writeSeed));
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "bottleneck-bench: cannot write the instance: %s\n", std::strerror(errno));
     return kFault;

@@ -8,6 +8,7 @@
 
 #include "answer_checks.hpp"
 #include "program/options.hpp"
+#include "input_text.hpp"
 #include "instances.hpp"
 #include "program/output.hpp"
 #include "program/reader.hpp"
@@ -115,7 +116,7 @@ TEST(Cli, PrintedPairsAndCertificateProveTheValue) {
       "3\n0 0\n5 0\n9 0\n4 0\n8 0\n1 0\n",  // the optimal pairing is a 3-cycle
   };
   for (std::uint64_t seed = 1; seed <= 20; ++seed)
-    inputs.push_back(describe(randomInstance(seed, 1 + seed % 7, kLayouts[seed % std::size(kLayouts)])));
+    inputs.push_back(inputText(randomInstance(seed, 1 + seed % 7, kLayouts[seed % std::size(kLayouts)])));
   int ran = 0;
   for (const std::string& input : inputs) {
     const auto instance = bottleneck_pairing::readInstance(input);

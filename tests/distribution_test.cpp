@@ -9,10 +9,10 @@
 
 namespace {
 
-using bottleneck_pairing::bench::distributionNames;
-using bottleneck_pairing::bench::fixedSize;
-using bottleneck_pairing::bench::generate;
-using bottleneck_pairing::bench::hostileNames;
+using bottleneck_pairing::families::distributionNames;
+using bottleneck_pairing::families::fixedSize;
+using bottleneck_pairing::families::generate;
+using bottleneck_pairing::families::hostileNames;
 
 std::vector<std::string> allNames() {
   std::vector<std::string> names = distributionNames();

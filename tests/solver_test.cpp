@@ -3,6 +3,7 @@
 #include "answer_checks.hpp"
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "exhaustive.hpp"
+#include "input_text.hpp"
 #include "instances.hpp"
 
 namespace {
@@ -14,16 +15,16 @@ TEST(Solver, AgreesWithExhaustiveSearchAndProvesIt) {
   int ran = 0;
   for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
     const std::size_t n = 1 + seed % 7;
-    const TestInstance instance = randomInstance(seed, n, kLayouts[seed % std::size(kLayouts)]);
+    const bottleneck_pairing::Instance instance = randomInstance(seed, n, kLayouts[seed % std::size(kLayouts)]);
     const auto pairing = solve(instance.left, instance.right);
     ASSERT_EQ(pairing.squared, exhaustiveBottleneck(instance.left, instance.right))
-        << "seed " << seed << "\n" << describe(instance);
+        << "seed " << seed << "\n" << inputText(instance);
     ASSERT_EQ(pairingFault(instance.left, instance.right, pairing), "")
-        << "seed " << seed << "\n" << describe(instance);
+        << "seed " << seed << "\n" << inputText(instance);
     ASSERT_EQ(certificateFault(instance.left, instance.right, pairing.squared,
                                certify(instance.left, instance.right, pairing)),
               "")
-        << "seed " << seed << "\n" << describe(instance);
+        << "seed " << seed << "\n" << inputText(instance);
     ++ran;
   }
   EXPECT_EQ(ran, 3000);

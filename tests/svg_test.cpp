@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
+#include "input_text.hpp"
 #include "instances.hpp"
 #include "program/output.hpp"
 #include "png_image.hpp"
@@ -151,8 +152,8 @@ TEST(Svg, DrawsEveryShapeWhereItsPointsAre) {
     ++ran;
   }
   for (std::uint64_t seed = 1; seed <= 200; ++seed) {
-    const TestInstance instance = randomInstance(seed, 1 + seed % 12, kLayouts[seed % std::size(kLayouts)]);
-    ASSERT_EQ(drawingFault(instance.left, instance.right), "") << "seed " << seed << "\n" << describe(instance);
+    const bottleneck_pairing::Instance instance = randomInstance(seed, 1 + seed % 12, kLayouts[seed % std::size(kLayouts)]);
+    ASSERT_EQ(drawingFault(instance.left, instance.right), "") << "seed " << seed << "\n" << inputText(instance);
     ++ran;
   }
   EXPECT_EQ(ran, 207);

@@ -5,16 +5,10 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
-#include "bottleneck_pairing/point.hpp"
+#include "instance.hpp"
 
 namespace bottleneck_pairing {
-
-struct Instance {
-  std::vector<Point> left;
-  std::vector<Point> right;
-};
 
 // Thrown for input that is not a complete, valid instance.  what() says what
 // went wrong and where, without the program's name.
