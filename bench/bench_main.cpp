@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -39,8 +38,9 @@
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "families.hpp"
 #include "input_text.hpp"
-#include "reference/plain_solver.hpp"
 #include "program/reader.hpp"
+#include "reference/plain_solver.hpp"
+#include "solver/pairing_fault.hpp"
 
 namespace {
 
@@ -203,21 +203,6 @@ double peakMebibytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Whether partner is a permutation whose smallest pair is squared.
-bool validPairing(const Instance& instance, const Pairing& pairing) {
-  const std::size_t n = instance.left.size();
-  if (pairing.partner.size() != n) return false;
-  std::vector<bool> taken(n, false);
-  std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t j = pairing.partner[i];
-    if (j >= n || taken[j]) return false;
-    taken[j] = true;
-    smallest = std::min(smallest, distance(instance.left[i], instance.right[j]));
-  }
-  return smallest == pairing.squared;
-}
-
 void printHeader() {
   std::printf("%-18s %8s %10s %10s %11s %10s %9s %20s %-11s %8s\n", "distribution", "n", "parse ms",
               "solve ms", "solve/parse", "plain ms", "speed-up", "squared", "check", "peak MiB");
@@ -273,7 +258,7 @@ int runRow(const std::string& name, std::size_t n, const BenchOptions& options) 
   std::string check = plainRan ? "agree" : "valid";
   if (parsed.left != instance.left || parsed.right != instance.right)
     check = "BAD-PARSE";
-  else if (!validPairing(instance, pairing))
+  else if (!pairingFault(instance.left, instance.right, pairing).empty())
     check = "BAD-PAIRING";
   else if (!stable)
     check = "UNSTABLE";
