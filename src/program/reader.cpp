@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "printable.hpp"
+
 namespace bottleneck_pairing {
 namespace {
 
@@ -61,14 +63,6 @@ TokenKind parseInteger(std::string_view text, std::int64_t& value) {
   return TokenKind::number;
 }
 
-std::string printable(std::string_view text, bool truncated) {
-  std::string out;
-  for (const char c : text.substr(0, kPreviewLength))
-    out += (c >= ' ' && c <= '~') ? c : '?';
-  if (truncated || text.size() > kPreviewLength) out += "...";
-  return out;
-}
-
 // Splits a byte source into whitespace-separated tokens, counting lines.
 class Scanner {
  public:
@@ -97,7 +91,7 @@ class Scanner {
     if (i < stop || (eof_ && i == end_)) {
       const std::string_view text(buffer_.data() + pos_, i - pos_);
       token.kind = parseInteger(text, token.value);
-      if (token.kind != TokenKind::number) token.preview = printable(text, false);
+      if (token.kind != TokenKind::number) token.preview = printable(text, kPreviewLength);
       pos_ = i;
       return true;
     }
@@ -109,7 +103,8 @@ class Scanner {
   // A token of kLookahead characters or more, which may span many blocks.
   // Only a bounded digest is kept: the sign and the digits after any leading
   // zeros (enough to tell an in-range value from an out-of-range one), and
-  // whether every character was a digit.
+  // whether every character was a digit.  Of the raw text, one character
+  // more than the preview shows is kept, so that the preview says it is cut.
   void readLongToken(Token& token) {
     std::string digest;
     std::string raw;
@@ -139,7 +134,7 @@ class Scanner {
       if (digest.empty() || digest == "+" || digest == "-") digest += '0';
       token.kind = parseInteger(digest, token.value);
     }
-    if (token.kind != TokenKind::number) token.preview = printable(raw, true);
+    if (token.kind != TokenKind::number) token.preview = printable(raw, kPreviewLength);
   }
 
   // Moves the unread bytes to the front and appends what the source has.
