@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "output.hpp"
+#include "solver/extent.hpp"
 
 namespace bottleneck_pairing {
 
@@ -36,21 +37,13 @@ struct Position {
 class Frame {
  public:
   Frame(const std::vector<Point>& left, const std::vector<Point>& right) {
-    std::int64_t minX = left[0].x, maxX = minX, minY = left[0].y, maxY = minY;
-    for (const auto* set : {&left, &right}) {
-      for (const Point& p : *set) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-      }
-    }
+    const Box box = boundingBox(left, right);
     // Every 64-bit integer is exact in long double, so each difference is
     // rounded once at most.
-    minX_ = static_cast<long double>(minX);
-    maxY_ = static_cast<long double>(maxY);
-    const long double spanX = static_cast<long double>(maxX) - minX_;
-    const long double spanY = maxY_ - static_cast<long double>(minY);
+    minX_ = static_cast<long double>(box.minX);
+    maxY_ = static_cast<long double>(box.maxY);
+    const long double spanX = static_cast<long double>(box.maxX) - minX_;
+    const long double spanY = maxY_ - static_cast<long double>(box.minY);
     const long double span = std::max(spanX, spanY);
     scale_ = span > 0 ? kPlot / span : 0;
     left_ = kMargin + (kPlot - spanX * scale_) / 2;

@@ -86,20 +86,27 @@ PointPair farthestPair(const std::vector<Vertex>& p, const std::vector<Vertex>& 
 
 }  // namespace
 
+Box boundingBox(const std::vector<Point>& left, const std::vector<Point>& right) {
+  assert(!left.empty());
+  Box box{left[0].x, left[0].x, left[0].y, left[0].y};
+  for (const auto* set : {&left, &right}) {
+    for (const Point& p : *set) {
+      box.minX = std::min(box.minX, p.x);
+      box.maxX = std::max(box.maxX, p.x);
+      box.minY = std::min(box.minY, p.y);
+      box.maxY = std::max(box.maxY, p.y);
+    }
+  }
+  return box;
+}
+
 std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
                                          const std::vector<Point>& right) {
   assert(!left.empty() && !right.empty());
-  Wide minX = left[0].x, maxX = minX, minY = left[0].y, maxY = minY;
-  for (const auto* set : {&left, &right}) {
-    for (const Point& p : *set) {
-      minX = std::min<Wide>(minX, p.x);
-      maxX = std::max<Wide>(maxX, p.x);
-      minY = std::min<Wide>(minY, p.y);
-      maxY = std::max<Wide>(maxY, p.y);
-    }
-  }
-  const Wide spanX = maxX - minX;
-  const Wide spanY = maxY - minY;
+  const Box box = boundingBox(left, right);
+  const Wide minX = box.minX, minY = box.minY;
+  const Wide spanX = Wide{box.maxX} - minX;
+  const Wide spanY = Wide{box.maxY} - minY;
   constexpr Wide kHuge = Wide{1} << 62;
   if (spanX < kHuge && spanY < kHuge && spanX * spanX + spanY * spanY <= kLimit) return {};
 
