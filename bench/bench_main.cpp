@@ -55,7 +55,7 @@ constexpr double kMaxRuns = 10000;
 // Beyond this the ladder's layers no longer fit in the box.
 constexpr std::size_t kLargestSize = 100'000'000;
 
-constexpr const char* kHelp =
+constexpr const char* kUsage =
     "Usage: bottleneck-bench [options]\n"
     "       bottleneck-bench --write NAME N SEED\n"
     "\n"
@@ -71,10 +71,20 @@ constexpr const char* kHelp =
     "                     0.2 s or more (default 5); the median is reported\n"
     "  --seed S           seed of every instance (default 1)\n"
     "  --write NAME N SEED  print that instance in the program's input format\n"
-    "  --help             print this help\n"
-    "\n"
-    "Families: uniform clusters blobs disk-centre square-centre ties collinear\n"
-    "Hostile:  ladder repeated collinear-million (always n = 1000000) extremes ring\n";
+    "  --help             print this help\n";
+
+// The usage, then the families by name, from the list that generates them.
+std::string helpText() {
+  std::string text = std::string(kUsage) + "\nFamilies:";
+  for (const std::string& name : families::distributionNames()) text += " " + name;
+  text += "\nHostile: ";
+  for (const std::string& name : families::hostileNames()) {
+    text += " " + name;
+    if (const std::size_t n = families::fixedSize(name); n != 0)
+      text += " (always n = " + std::to_string(n) + ")";
+  }
+  return text + "\n";
+}
 
 class UsageError : public std::runtime_error {
  public:
@@ -357,7 +367,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   if (options.help) {
-    std::fputs(kHelp, stdout);
+    std::fputs(helpText().c_str(), stdout);
     return 0;
   }
   try {
