@@ -29,6 +29,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -230,55 +231,81 @@ std::string ratio(double value) {
   return text;
 }
 
+struct SolveTiming {
+  Pairing pairing;
+  double seconds = 0;
+  double peakMebibytes = 0;  // of the process right after the first solve
+  bool stable = true;        // every repeated solve gave the same value
+};
+
+// The solve comes first in a row, so that the peak memory measured right
+// after it is the instance's and the solver's, before the text and the
+// plain method.
+SolveTiming timeSolve(const Instance& instance, int reps) {
+  SolveTiming timing;
+  const double first =
+      secondsOf([&] { timing.pairing = solve(instance.left, instance.right); });
+  timing.peakMebibytes = peakMebibytes();
+  timing.seconds = medianSeconds(first, reps, [&] {
+    timing.stable = solve(instance.left, instance.right).squared == timing.pairing.squared &&
+                    timing.stable;
+  });
+  return timing;
+}
+
+struct ParseTiming {
+  double seconds = 0;
+  bool same = false;  // the text reads back as the instance
+};
+
+ParseTiming timeParse(const Instance& instance, int reps) {
+  const std::string text = inputText(instance);
+  Instance parsed;
+  const double first = secondsOf([&] { parsed = readInstance(std::string_view(text)); });
+  return {medianSeconds(first, reps, [&] { readInstance(std::string_view(text)); }),
+          parsed.left == instance.left && parsed.right == instance.right};
+}
+
+struct PlainTiming {
+  double seconds = 0;
+  std::int64_t squared = 0;
+};
+
+PlainTiming timePlain(const Instance& instance, int reps) {
+  PlainTiming timing;
+  const double first =
+      secondsOf([&] { timing.squared = plainBottleneck(instance.left, instance.right); });
+  timing.seconds =
+      medianSeconds(first, reps, [&] { plainBottleneck(instance.left, instance.right); });
+  return timing;
+}
+
 // Generates, solves, reads and checks one row and prints it; returns the
 // process status for it.  Runs in the row's own process.
 int runRow(const std::string& name, std::size_t n, const BenchOptions& options) {
   const Instance instance = families::generate(name, n, options.seed);
+  const SolveTiming solved = timeSolve(instance, options.reps);
+  const ParseTiming parsed = timeParse(instance, options.reps);
+  std::optional<PlainTiming> plain;
+  if (n <= options.plainMax) plain = timePlain(instance, options.reps);
 
-  // The solve comes first, so that the peak memory measured right after it
-  // is the instance's and the solver's, before the text and the plain method.
-  Pairing pairing;
-  const double firstSolve = secondsOf([&] { pairing = solve(instance.left, instance.right); });
-  const double peak = peakMebibytes();
-  bool stable = true;
-  const double solveSeconds = medianSeconds(firstSolve, options.reps, [&] {
-    stable = solve(instance.left, instance.right).squared == pairing.squared && stable;
-  });
-
-  const std::string text = inputText(instance);
-  Instance parsed;
-  const double firstParse = secondsOf([&] { parsed = readInstance(std::string_view(text)); });
-  const double parseSeconds =
-      medianSeconds(firstParse, options.reps, [&] { readInstance(std::string_view(text)); });
-
-  std::string plainMs = "-", speedUp = "-";
-  bool agrees = true;
-  const bool plainRan = n <= options.plainMax;
-  if (plainRan) {
-    std::int64_t plain = 0;
-    const double firstPlain =
-        secondsOf([&] { plain = plainBottleneck(instance.left, instance.right); });
-    const double plainSeconds = medianSeconds(
-        firstPlain, options.reps, [&] { plainBottleneck(instance.left, instance.right); });
-    agrees = plain == pairing.squared;
-    plainMs = millis(plainSeconds);
-    speedUp = ratio(plainSeconds / solveSeconds);
-  }
-
-  std::string check = plainRan ? "agree" : "valid";
-  if (parsed.left != instance.left || parsed.right != instance.right)
+  std::string check = plain ? "agree" : "valid";
+  if (!parsed.same)
     check = "BAD-PARSE";
-  else if (!pairingFault(instance.left, instance.right, pairing).empty())
+  else if (!pairingFault(instance.left, instance.right, solved.pairing).empty())
     check = "BAD-PAIRING";
-  else if (!stable)
+  else if (!solved.stable)
     check = "UNSTABLE";
-  else if (!agrees)
+  else if (plain && plain->squared != solved.pairing.squared)
     check = "MISMATCH";
 
   std::printf("%-18s %8zu %10s %10s %11s %10s %9s %20lld %-11s %8.1f\n", name.c_str(), n,
-              millis(parseSeconds).c_str(), millis(solveSeconds).c_str(),
-              ratio(solveSeconds / parseSeconds).c_str(), plainMs.c_str(), speedUp.c_str(),
-              static_cast<long long>(pairing.squared), check.c_str(), peak);
+              millis(parsed.seconds).c_str(), millis(solved.seconds).c_str(),
+              ratio(solved.seconds / parsed.seconds).c_str(),
+              plain ? millis(plain->seconds).c_str() : "-",
+              plain ? ratio(plain->seconds / solved.seconds).c_str() : "-",
+              static_cast<long long>(solved.pairing.squared), check.c_str(),
+              solved.peakMebibytes);
   return check == "agree" || check == "valid" ? 0 : kFault;
 }
 
