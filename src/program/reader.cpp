@@ -14,10 +14,6 @@
 namespace bottleneck_pairing {
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-// A token shorter than this is always wholly in the buffer when it is parsed,
-// which keeps the common case to one tight loop over contiguous bytes.
-constexpr std::size_t kLookahead = 64;
 // Characters of a bad token quoted in an error message.
 constexpr std::size_t kPreviewLength = 24;
 
@@ -68,7 +64,7 @@ class Scanner {
  public:
   using Fill = std::function<std::size_t(char*, std::size_t)>;
 
-  explicit Scanner(Fill fill) : fill_(std::move(fill)), buffer_(kBlockSize) {}
+  explicit Scanner(Fill fill) : fill_(std::move(fill)), buffer_(kReadBlockSize) {}
 
   // The next token, or false at the end of the input.
   bool next(Token& token) {
@@ -80,10 +76,10 @@ class Scanner {
       if (pos_ < end_) break;
       if (!refill()) return false;
     }
-    while (end_ - pos_ < kLookahead && refill()) {
+    while (end_ - pos_ < kReadLookahead && refill()) {
     }
     token.line = line_;
-    const std::size_t stop = std::min(end_, pos_ + kLookahead);
+    const std::size_t stop = std::min(end_, pos_ + kReadLookahead);
     std::size_t i = pos_;
     while (i < stop && !isSpace(buffer_[i])) ++i;
     // Without a delimiter inside the window the token may go on past it, and
@@ -100,7 +96,7 @@ class Scanner {
   }
 
  private:
-  // A token of kLookahead characters or more, which may span many blocks.
+  // A token of kReadLookahead characters or more, which may span many blocks.
   // Only a bounded digest is kept: the sign and the digits after any leading
   // zeros (enough to tell an in-range value from an out-of-range one), and
   // whether every character was a digit.  Of the raw text, one character
