@@ -11,7 +11,9 @@
 #include "input_text.hpp"
 #include "instances.hpp"
 #include "program/output.hpp"
+#ifdef HAVE_ZLIB
 #include "png_image.hpp"
+#endif
 #include "run_program.hpp"
 #include "program/svg.hpp"
 #include "svg_reading.hpp"
@@ -225,6 +227,9 @@ TEST(Svg, ThinsAMillionPairsToABoundedPicture) {
 // The picture the program writes renders, and shows its shapes in their
 // colours where the SVG puts them.
 TEST(Svg, TheProgramsPictureRenders) {
+#ifndef HAVE_ZLIB
+  GTEST_SKIP() << "zlib (Debian package zlib1g-dev) was not found when the build was configured";
+#else
   const std::string renderer = RSVG_CONVERT;
   if (renderer.empty()) GTEST_SKIP() << "rsvg-convert (Debian package librsvg2-bin) is not installed";
   const TemporaryDirectory directory;
@@ -256,6 +261,7 @@ TEST(Svg, TheProgramsPictureRenders) {
   EXPECT_TRUE(red.red > 180 && red.green < 80 && red.blue < 80) << red.red << " " << red.green << " " << red.blue;
   const auto white = image.at(image.width / 2.0, 100);
   EXPECT_TRUE(white.red > 245 && white.green > 245 && white.blue > 245);
+#endif
 }
 
 }  // namespace
