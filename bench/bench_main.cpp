@@ -28,8 +28,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,9 +37,11 @@
 #include <vector>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
-#include "distributions.hpp"
-#include "plain_solver.hpp"
-#include "reader.hpp"
+#include "families.hpp"
+#include "input_text.hpp"
+#include "program/reader.hpp"
+#include "reference/plain_solver.hpp"
+#include "solver/pairing_fault.hpp"
 
 namespace {
 
@@ -54,7 +56,7 @@ constexpr double kMaxRuns = 10000;
 // Beyond this the ladder's layers no longer fit in the box.
 constexpr std::size_t kLargestSize = 100'000'000;
 
-constexpr const char* kHelp =
+constexpr const char* kUsage =
     "Usage: bottleneck-bench [options]\n"
     "       bottleneck-bench --write NAME N SEED\n"
     "\n"
@@ -70,10 +72,20 @@ constexpr const char* kHelp =
     "                     0.2 s or more (default 5); the median is reported\n"
     "  --seed S           seed of every instance (default 1)\n"
     "  --write NAME N SEED  print that instance in the program's input format\n"
-    "  --help             print this help\n"
-    "\n"
-    "Families: uniform clusters blobs disk-centre square-centre ties collinear\n"
-    "Hostile:  ladder repeated collinear-million (always n = 1000000) extremes ring\n";
+    "  --help             print this help\n";
+
+// The usage, then the families by name, from the list that generates them.
+std::string helpText() {
+  std::string text = std::string(kUsage) + "\nFamilies:";
+  for (const std::string& name : families::distributionNames()) text += " " + name;
+  text += "\nHostile: ";
+  for (const std::string& name : families::hostileNames()) {
+    text += " " + name;
+    if (const std::size_t n = families::fixedSize(name); n != 0)
+      text += " (always n = " + std::to_string(n) + ")";
+  }
+  return text + "\n";
+}
 
 class UsageError : public std::runtime_error {
  public:
@@ -122,7 +134,7 @@ std::vector<std::string> splitCommas(const std::string& text) {
 }
 
 bool knownName(const std::string& name) {
-  for (const auto& names : {bench::distributionNames(), bench::hostileNames()})
+  for (const auto& names : {families::distributionNames(), families::hostileNames()})
     if (std::find(names.begin(), names.end(), name) != names.end()) return true;
   return false;
 }
@@ -172,26 +184,6 @@ BenchOptions parseOptions(int argc, char** argv) {
   return options;
 }
 
-// The instance in the program's input format: n, then one point per line.
-std::string inputText(const Instance& instance) {
-  std::string text;
-  // "-1000000000 -1000000000\n" is the longest line a box point needs.
-  text.reserve(24 * (instance.left.size() + instance.right.size() + 1));
-  char buffer[24];
-  const auto append = [&](std::int64_t value, char separator) {
-    char* end = std::to_chars(buffer, buffer + sizeof buffer - 1, value).ptr;
-    *end++ = separator;
-    text.append(buffer, end);
-  };
-  append(static_cast<std::int64_t>(instance.left.size()), '\n');
-  for (const auto* set : {&instance.left, &instance.right})
-    for (const Point& p : *set) {
-      append(p.x, ' ');
-      append(p.y, '\n');
-    }
-  return text;
-}
-
 template <class Step>
 double secondsOf(Step&& step) {
   const auto start = std::chrono::steady_clock::now();
@@ -222,21 +214,6 @@ double peakMebibytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Whether partner is a permutation whose smallest pair is squared.
-bool validPairing(const Instance& instance, const Pairing& pairing) {
-  const std::size_t n = instance.left.size();
-  if (pairing.partner.size() != n) return false;
-  std::vector<bool> taken(n, false);
-  std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t j = pairing.partner[i];
-    if (j >= n || taken[j]) return false;
-    taken[j] = true;
-    smallest = std::min(smallest, distance(instance.left[i], instance.right[j]));
-  }
-  return smallest == pairing.squared;
-}
-
 void printHeader() {
   std::printf("%-18s %8s %10s %10s %11s %10s %9s %20s %-11s %8s\n", "distribution", "n", "parse ms",
               "solve ms", "solve/parse", "plain ms", "speed-up", "squared", "check", "peak MiB");
@@ -254,55 +231,81 @@ std::string ratio(double value) {
   return text;
 }
 
+struct SolveTiming {
+  Pairing pairing;
+  double seconds = 0;
+  double peakMebibytes = 0;  // of the process right after the first solve
+  bool stable = true;        // every repeated solve gave the same value
+};
+
+// The solve comes first in a row, so that the peak memory measured right
+// after it is the instance's and the solver's, before the text and the
+// plain method.
+SolveTiming timeSolve(const Instance& instance, int reps) {
+  SolveTiming timing;
+  const double first =
+      secondsOf([&] { timing.pairing = solve(instance.left, instance.right); });
+  timing.peakMebibytes = peakMebibytes();
+  timing.seconds = medianSeconds(first, reps, [&] {
+    timing.stable = solve(instance.left, instance.right).squared == timing.pairing.squared &&
+                    timing.stable;
+  });
+  return timing;
+}
+
+struct ParseTiming {
+  double seconds = 0;
+  bool same = false;  // the text reads back as the instance
+};
+
+ParseTiming timeParse(const Instance& instance, int reps) {
+  const std::string text = inputText(instance);
+  Instance parsed;
+  const double first = secondsOf([&] { parsed = readInstance(std::string_view(text)); });
+  return {medianSeconds(first, reps, [&] { readInstance(std::string_view(text)); }),
+          parsed.left == instance.left && parsed.right == instance.right};
+}
+
+struct PlainTiming {
+  double seconds = 0;
+  std::int64_t squared = 0;
+};
+
+PlainTiming timePlain(const Instance& instance, int reps) {
+  PlainTiming timing;
+  const double first =
+      secondsOf([&] { timing.squared = plainBottleneck(instance.left, instance.right); });
+  timing.seconds =
+      medianSeconds(first, reps, [&] { plainBottleneck(instance.left, instance.right); });
+  return timing;
+}
+
 // Generates, solves, reads and checks one row and prints it; returns the
 // process status for it.  Runs in the row's own process.
 int runRow(const std::string& name, std::size_t n, const BenchOptions& options) {
-  const Instance instance = bench::generate(name, n, options.seed);
+  const Instance instance = families::generate(name, n, options.seed);
+  const SolveTiming solved = timeSolve(instance, options.reps);
+  const ParseTiming parsed = timeParse(instance, options.reps);
+  std::optional<PlainTiming> plain;
+  if (n <= options.plainMax) plain = timePlain(instance, options.reps);
 
-  // The solve comes first, so that the peak memory measured right after it
-  // is the instance's and the solver's, before the text and the plain method.
-  Pairing pairing;
-  const double firstSolve = secondsOf([&] { pairing = solve(instance.left, instance.right); });
-  const double peak = peakMebibytes();
-  bool stable = true;
-  const double solveSeconds = medianSeconds(firstSolve, options.reps, [&] {
-    stable = solve(instance.left, instance.right).squared == pairing.squared && stable;
-  });
-
-  const std::string text = inputText(instance);
-  Instance parsed;
-  const double firstParse = secondsOf([&] { parsed = readInstance(std::string_view(text)); });
-  const double parseSeconds =
-      medianSeconds(firstParse, options.reps, [&] { readInstance(std::string_view(text)); });
-
-  std::string plainMs = "-", speedUp = "-";
-  bool agrees = true;
-  const bool plainRan = n <= options.plainMax;
-  if (plainRan) {
-    std::int64_t plain = 0;
-    const double firstPlain =
-        secondsOf([&] { plain = plainBottleneck(instance.left, instance.right); });
-    const double plainSeconds = medianSeconds(
-        firstPlain, options.reps, [&] { plainBottleneck(instance.left, instance.right); });
-    agrees = plain == pairing.squared;
-    plainMs = millis(plainSeconds);
-    speedUp = ratio(plainSeconds / solveSeconds);
-  }
-
-  std::string check = plainRan ? "agree" : "valid";
-  if (parsed.left != instance.left || parsed.right != instance.right)
+  std::string check = plain ? "agree" : "valid";
+  if (!parsed.same)
     check = "BAD-PARSE";
-  else if (!validPairing(instance, pairing))
+  else if (!pairingFault(instance.left, instance.right, solved.pairing).empty())
     check = "BAD-PAIRING";
-  else if (!stable)
+  else if (!solved.stable)
     check = "UNSTABLE";
-  else if (!agrees)
+  else if (plain && plain->squared != solved.pairing.squared)
     check = "MISMATCH";
 
   std::printf("%-18s %8zu %10s %10s %11s %10s %9s %20lld %-11s %8.1f\n", name.c_str(), n,
-              millis(parseSeconds).c_str(), millis(solveSeconds).c_str(),
-              ratio(solveSeconds / parseSeconds).c_str(), plainMs.c_str(), speedUp.c_str(),
-              static_cast<long long>(pairing.squared), check.c_str(), peak);
+              millis(parsed.seconds).c_str(), millis(solved.seconds).c_str(),
+              ratio(solved.seconds / parsed.seconds).c_str(),
+              plain ? millis(plain->seconds).c_str() : "-",
+              plain ? ratio(plain->seconds / solved.seconds).c_str() : "-",
+              static_cast<long long>(solved.pairing.squared), check.c_str(),
+              solved.peakMebibytes);
   return check == "agree" || check == "valid" ? 0 : kFault;
 }
 
@@ -340,9 +343,9 @@ int runRowApart(const std::string& name, std::size_t n, const BenchOptions& opti
 int runTable(const BenchOptions& options) {
   std::vector<std::string> names = options.only;
   if (names.empty()) {
-    names = bench::distributionNames();
+    names = families::distributionNames();
     if (options.hostile)
-      for (const auto& name : bench::hostileNames()) names.push_back(name);
+      for (const auto& name : families::hostileNames()) names.push_back(name);
   }
   std::printf(
       "seed %llu; times are medians; runs: at least %d of each step under %.1f s; "
@@ -356,7 +359,7 @@ int runTable(const BenchOptions& options) {
   printHeader();
   int rows = 0, faulty = 0;
   for (const std::string& name : names) {
-    const std::size_t fixed = bench::fixedSize(name);
+    const std::size_t fixed = families::fixedSize(name);
     const std::vector<std::size_t> sizes = fixed != 0 ? std::vector{fixed} : options.sizes;
     for (const std::size_t n : sizes) {
       ++rows;
@@ -372,7 +375,7 @@ int runTable(const BenchOptions& options) {
 
 int writeInstance(const BenchOptions& options) {
   const std::string text =
-      inputText(bench::generate(options.writeName, options.writeSize, options.writeSeed));
+      inputText(families::generate(options.writeName, options.writeSize, options.writeSeed));
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "bottleneck-bench: cannot write the instance: %s\n", std::strerror(errno));
     return kFault;
@@ -391,7 +394,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   if (options.help) {
-    std::fputs(kHelp, stdout);
+    std::fputs(helpText().c_str(), stdout);
     return 0;
   }
   try {

@@ -23,17 +23,16 @@
 #include <string_view>
 #include <vector>
 
-#include "reader.hpp"
+#include "program/reader.hpp"
 
 namespace {
 
 using bottleneck_pairing::Instance;
 using bottleneck_pairing::InputError;
+using bottleneck_pairing::kReadBlockSize;
 using bottleneck_pairing::Point;
 using bottleneck_pairing::readInstance;
 
-// The reader's block size, which the blank prefix has to reach past.
-constexpr std::size_t kBlock = std::size_t{1} << 20;
 constexpr std::uint64_t kPaddedShare = 64;
 
 [[noreturn]] void fault(std::string_view text, const std::string& what) {
@@ -182,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char c : text) hash = hash * 31 + static_cast<unsigned char>(c);
   if (hash % kPaddedShare == 0) {
     const std::size_t split = static_cast<std::size_t>(hash / kPaddedShare % (size + 1));
-    const std::string padded = std::string(kBlock - split, ' ') + std::string(text);
+    const std::string padded = std::string(kReadBlockSize - split, ' ') + std::string(text);
     const Outcome shifted = readOutcome(padded);
     const bool same = got.instance ? shifted.instance && sameInstance(*got.instance, *shifted.instance)
                                    : !shifted.instance && shifted.error == got.error;

@@ -34,7 +34,7 @@ Mode modeOf(std::uint8_t byte) {
   }
 }
 
-TestInstance decode(FuzzBytes& bytes) {
+bottleneck_pairing::Instance decode(FuzzBytes& bytes) {
   const auto n = static_cast<std::size_t>(nextInRange(bytes, 1, 7));
   const Mode mode = modeOf(nextByte(bytes));
   constexpr std::int64_t kSmall = 4;
@@ -50,7 +50,7 @@ TestInstance decode(FuzzBytes& bytes) {
                          std::numeric_limits<std::int32_t>::max());
     return base + nextInRange(bytes, -kSmall, kSmall);
   };
-  TestInstance instance;
+  bottleneck_pairing::Instance instance;
   for (auto* set : {&instance.left, &instance.right}) {
     // A braced list evaluates left to right, so x is always read before y.
     for (std::size_t i = 0; i < n; ++i) set->push_back({coordinate(shift.x), coordinate(shift.y)});
@@ -62,7 +62,7 @@ TestInstance decode(FuzzBytes& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzBytes bytes = fuzzBytes(data, size);
-  const TestInstance instance = decode(bytes);
+  const bottleneck_pairing::Instance instance = decode(bytes);
   if (anyPairBeyond(instance.left, instance.right)) {
     // Both entry points must refuse it, and with the documented exception.
     for (int call = 0; call < 2; ++call) {

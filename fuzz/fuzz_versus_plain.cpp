@@ -13,7 +13,7 @@
 
 #include "fuzz_bytes.hpp"
 #include "instances.hpp"
-#include "plain_solver.hpp"
+#include "reference/plain_solver.hpp"
 #include "solve_check.hpp"
 
 namespace {
@@ -22,7 +22,7 @@ using bottleneck_pairing::Point;
 
 constexpr std::int64_t kMaxN = 60;
 
-TestInstance decode(FuzzBytes& bytes) {
+bottleneck_pairing::Instance decode(FuzzBytes& bytes) {
   const auto n = static_cast<std::size_t>(nextInRange(bytes, 1, kMaxN));
   const std::int64_t layout = nextInRange(bytes, 0, 4);
   const std::int64_t radius = nextInRange(bytes, 0, 8);
@@ -59,7 +59,7 @@ TestInstance decode(FuzzBytes& bytes) {
     }
   };
   // A braced list evaluates left to right, so x is always read before y.
-  TestInstance instance;
+  bottleneck_pairing::Instance instance;
   for (std::size_t i = 0; i < n; ++i) instance.left.push_back(point());
   for (std::size_t i = 0; i < n; ++i) instance.right.push_back(point());
   return instance;
@@ -69,7 +69,7 @@ TestInstance decode(FuzzBytes& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzBytes bytes = fuzzBytes(data, size);
-  const TestInstance instance = decode(bytes);
+  const bottleneck_pairing::Instance instance = decode(bytes);
   checkSolve(instance, bottleneck_pairing::plainBottleneck(instance.left, instance.right));
   return 0;
 }

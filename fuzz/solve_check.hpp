@@ -14,17 +14,18 @@
 
 #include "answer_checks.hpp"
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
+#include "input_text.hpp"
 #include "instances.hpp"
 
-[[noreturn]] inline void fuzzFault(const TestInstance& instance, const std::string& what) {
-  std::fprintf(stderr, "fault: %s\ninstance:\n%s", what.c_str(), describe(instance).c_str());
+[[noreturn]] inline void fuzzFault(const bottleneck_pairing::Instance& instance, const std::string& what) {
+  std::fprintf(stderr, "fault: %s\ninstance:\n%s", what.c_str(), inputText(instance).c_str());
   std::abort();
 }
 
 // solve returns `expected` with a pairing that achieves it, certify proves it,
 // and certify refuses a pairing that falls short of it.  Precondition: the
 // instance is valid (equal non-zero sizes, every squared distance in range).
-inline void checkSolve(const TestInstance& instance, std::int64_t expected) {
+inline void checkSolve(const bottleneck_pairing::Instance& instance, std::int64_t expected) {
   using namespace bottleneck_pairing;
   const auto& left = instance.left;
   const auto& right = instance.right;

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "answer_checks.hpp"
-#include "options.hpp"
+#include "program/options.hpp"
+#include "input_text.hpp"
 #include "instances.hpp"
-#include "output.hpp"
-#include "reader.hpp"
+#include "program/output.hpp"
+#include "program/reader.hpp"
 #include "run_program.hpp"
 #include "temporary_directory.hpp"
 
@@ -115,7 +116,7 @@ TEST(Cli, PrintedPairsAndCertificateProveTheValue) {
       "3\n0 0\n5 0\n9 0\n4 0\n8 0\n1 0\n",  // the optimal pairing is a 3-cycle
   };
   for (std::uint64_t seed = 1; seed <= 20; ++seed)
-    inputs.push_back(describe(randomInstance(seed, 1 + seed % 7, kLayouts[seed % std::size(kLayouts)])));
+    inputs.push_back(inputText(randomInstance(seed, 1 + seed % 7, kLayouts[seed % std::size(kLayouts)])));
   int ran = 0;
   for (const std::string& input : inputs) {
     const auto instance = bottleneck_pairing::readInstance(input);
@@ -255,7 +256,7 @@ TEST(Cli, RejectsIncompleteOrInvalidInput) {
 TEST(Cli, Arguments) {
   const CliCase cases[] = {
       {"help", {"--help"}, "", "", 0, ""},
-      {"version", {"--version"}, "", "", 0, ""},
+      {"version", {"--version"}, "", "bottleneck-pairing " BOTTLENECK_PAIRING_VERSION "\n", 0, ""},
       {"unknown option", {"--fast"}, "1 0 0 3 4", "", 2, "unknown argument '--fast'"},
       {"stray operand", {"input.txt"}, "1 0 0 3 4", "", 2, "unknown argument 'input.txt'"},
       {"misspelt option", {"--pairs", "--certificates"}, "1 0 0 3 4", "", 2,
@@ -274,16 +275,12 @@ TEST(Cli, Arguments) {
   for (const CliCase& c : cases) {
     const ProgramResult result = runProgram(c.arguments, c.input);
     EXPECT_EQ(result.status, c.status) << c.name;
-    if (c.status == 0) {
+    if (c.status == 0 && c.out.empty()) {
       EXPECT_EQ(result.err, "") << c.name;
-      EXPECT_NE(result.out.find(c.arguments[0] == "--help" ? "Usage: bottleneck-pairing" : "bottleneck-pairing "),
-                std::string::npos)
-          << c.name;
-      if (c.arguments[0] == "--help") {
-        for (const char* listed : {"--pairs", "--certificate", "--svg FILE", "--help", "--version",
-                                   "Exit status"})
-          EXPECT_NE(result.out.find(listed), std::string::npos) << listed;
-      }
+      EXPECT_EQ(result.out.rfind("Usage: bottleneck-pairing", 0), 0U) << c.name;
+      for (const char* listed : {"--pairs", "--certificate", "--svg FILE", "--help", "--version",
+                                 "Exit status"})
+        EXPECT_NE(result.out.find(listed), std::string::npos) << listed;
     } else {
       check(c);
     }

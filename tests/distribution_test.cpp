@@ -2,17 +2,17 @@
 
 #include <sstream>
 
-#include "../bench/distributions.hpp"
+#include "families.hpp"
 #include "answer_checks.hpp"
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
-#include "plain_solver.hpp"
+#include "reference/plain_solver.hpp"
 
 namespace {
 
-using bottleneck_pairing::bench::distributionNames;
-using bottleneck_pairing::bench::fixedSize;
-using bottleneck_pairing::bench::generate;
-using bottleneck_pairing::bench::hostileNames;
+using bottleneck_pairing::families::distributionNames;
+using bottleneck_pairing::families::fixedSize;
+using bottleneck_pairing::families::generate;
+using bottleneck_pairing::families::hostileNames;
 
 std::vector<std::string> allNames() {
   std::vector<std::string> names = distributionNames();

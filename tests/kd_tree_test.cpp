@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
-#include "kd_tree.hpp"
+#include "solver/kd_tree.hpp"
 
 namespace {
 
@@ -12,9 +14,10 @@ std::uint64_t scanSquared(const Point& a, const Point& b) {
   return static_cast<std::uint64_t>(distance(a, b));
 }
 
-// Tree queries against a linear scan, on random point sets (with duplicates)
-// from which random points are removed or marked matched, for random query
-// points and thresholds, including thresholds equal to an actual distance.
+// Every tree query against a linear scan, positions included, on random
+// point sets (with duplicates) from which random points are removed or
+// marked matched, for random query points and thresholds, including
+// thresholds equal to an actual distance.
 TEST(KdTree, QueriesAgreeWithALinearScan) {
   int ran = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
@@ -48,17 +51,26 @@ TEST(KdTree, QueriesAgreeWithALinearScan) {
           ASSERT_TRUE(available[i] && (!freeOnly || isFree[i]) && scanSquared(a, points[i]) >= t);
         }
       }
-      std::uint64_t best = 0;
-      bool any = false;
+      // collectFar: exactly the available points at t or farther, each once.
+      std::vector<Index> expected, collected;
       for (std::size_t i = 0; i < n; ++i)
-        if (available[i] && scanSquared(a, points[i]) >= t) {
-          best = std::max(best, scanSquared(a, points[i]));
-          any = true;
-        }
+        if (available[i] && scanSquared(a, points[i]) >= t) expected.push_back(static_cast<Index>(i));
+      collectFar(tree, a, t, collected);
+      for (Index& p : collected) p = tree.id[p];
+      std::sort(collected.begin(), collected.end());
+      ASSERT_EQ(collected, expected) << "seed " << seed << " query " << query;
+
+      // farthest: an available point at the largest squared distance, which
+      // must be at least t, and that point's own distance.
+      std::uint64_t best = 0;
+      for (const Index i : expected) best = std::max(best, scanSquared(a, points[i]));
       const Farthest f = farthest(tree, a, t);
-      ASSERT_EQ(f.position != kNone, any) << "seed " << seed;
-      if (any) {
-        ASSERT_EQ(f.squared, best) << "seed " << seed;
+      ASSERT_EQ(f.position != kNone, !expected.empty()) << "seed " << seed << " query " << query;
+      if (f.position != kNone) {
+        const Index i = tree.id[f.position];
+        ASSERT_TRUE(available[i]) << "seed " << seed << " query " << query;
+        ASSERT_EQ(scanSquared(a, points[i]), best) << "seed " << seed << " query " << query;
+        ASSERT_EQ(f.squared, best) << "seed " << seed << " query " << query;
       }
       ++ran;
     }

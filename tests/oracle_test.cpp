@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "exhaustive.hpp"
+#include "input_text.hpp"
 #include "instances.hpp"
-#include "pairing.hpp"
-#include "plain_solver.hpp"
+#include "reference/pairing.hpp"
+#include "reference/plain_solver.hpp"
 
 namespace {
 
@@ -15,10 +16,10 @@ TEST(PlainSolver, AgreesWithExhaustiveSearch) {
   for (std::uint64_t seed = 1; seed <= 4000; ++seed) {
     const std::size_t n = 1 + seed % 7;
     const Layout layout = kLayouts[seed % std::size(kLayouts)];
-    const TestInstance instance = randomInstance(seed, n, layout);
+    const bottleneck_pairing::Instance instance = randomInstance(seed, n, layout);
     const std::int64_t expected = exhaustiveBottleneck(instance.left, instance.right);
     const std::int64_t got = plainBottleneck(instance.left, instance.right);
-    ASSERT_EQ(got, expected) << "seed " << seed << "\n" << describe(instance);
+    ASSERT_EQ(got, expected) << "seed " << seed << "\n" << inputText(instance);
     // The answer is feasible and nothing above it is.
     ASSERT_TRUE(hasPerfectPairing(instance.left, instance.right, got)) << "seed " << seed;
     ASSERT_FALSE(hasPerfectPairing(instance.left, instance.right, got + 1)) << "seed " << seed;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pairing.hpp"
+#include "reference/pairing.hpp"
 
 namespace {
 

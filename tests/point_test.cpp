@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "point.hpp"
+#include "program/point.hpp"
 
 namespace {
 

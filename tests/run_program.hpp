@@ -2,15 +2,14 @@
 #pragma once
 
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "temporary_directory.hpp"
 
 struct ProgramResult {
   int status = -1;
@@ -26,19 +25,17 @@ inline std::string readWholeFile(const std::string& path) {
 }
 
 inline ProgramResult runProgram(const std::vector<std::string>& arguments, const std::string& input) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "bottleneck-pairing-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  const std::string base = pattern;
-  std::ofstream(base + "/in", std::ios::binary) << input;
+  const TemporaryDirectory directory;
+  if (directory.path().empty()) return {};
+  std::ofstream(directory / "in", std::ios::binary) << input;
   std::string command = "'" PROGRAM_PATH "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " <'" + base + "/in' >'" + base + "/out' 2>'" + base + "/err'";
+  command += " <'" + (directory / "in") + "' >'" + (directory / "out") + "' 2>'" +
+             (directory / "err") + "'";
   const int raw = std::system(command.c_str());
   ProgramResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = readWholeFile(base + "/out");
-  result.err = readWholeFile(base + "/err");
-  std::filesystem::remove_all(base);
+  result.out = readWholeFile(directory / "out");
+  result.err = readWholeFile(directory / "err");
   return result;
 }

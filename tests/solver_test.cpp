@@ -3,6 +3,7 @@
 #include "answer_checks.hpp"
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "exhaustive.hpp"
+#include "input_text.hpp"
 #include "instances.hpp"
 
 namespace {
@@ -14,16 +15,16 @@ TEST(Solver, AgreesWithExhaustiveSearchAndProvesIt) {
   int ran = 0;
   for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
     const std::size_t n = 1 + seed % 7;
-    const TestInstance instance = randomInstance(seed, n, kLayouts[seed % std::size(kLayouts)]);
+    const bottleneck_pairing::Instance instance = randomInstance(seed, n, kLayouts[seed % std::size(kLayouts)]);
     const auto pairing = solve(instance.left, instance.right);
     ASSERT_EQ(pairing.squared, exhaustiveBottleneck(instance.left, instance.right))
-        << "seed " << seed << "\n" << describe(instance);
+        << "seed " << seed << "\n" << inputText(instance);
     ASSERT_EQ(pairingFault(instance.left, instance.right, pairing), "")
-        << "seed " << seed << "\n" << describe(instance);
+        << "seed " << seed << "\n" << inputText(instance);
     ASSERT_EQ(certificateFault(instance.left, instance.right, pairing.squared,
                                certify(instance.left, instance.right, pairing)),
               "")
-        << "seed " << seed << "\n" << describe(instance);
+        << "seed " << seed << "\n" << inputText(instance);
     ++ran;
   }
   EXPECT_EQ(ran, 3000);
@@ -38,6 +39,38 @@ TEST(Solver, RejectsInstancesItCannotTake) {
   const std::vector<Point> left{{0, 0}, {10, 0}}, right{{1, 0}, {11, 0}};
   // The nearest-partner pairing is valid but not optimal: no certificate.
   EXPECT_THROW(certify(left, right, {1, {0, 1}}), std::invalid_argument);
+}
+
+// certify takes only a pairing that is what it claims: one-to-one, of the
+// right size, with its stated smallest pair.
+TEST(Solver, CertifyRefusesAPairingThatIsNotWhatItClaims) {
+  using bottleneck_pairing::InvalidInstance;
+  using bottleneck_pairing::Pairing;
+  using bottleneck_pairing::Point;
+  const std::vector<Point> left{{0, 0}, {10, 0}}, right{{1, 0}, {11, 0}};
+  const struct {
+    const char* name;
+    Pairing pairing;
+    const char* reason;
+  } cases[] = {
+      {"too few partners", {81, {1}}, "wrong size"},
+      {"a right point twice", {81, {1, 1}}, "not one-to-one"},
+      {"a partner out of range", {81, {1, 2}}, "not one-to-one"},
+      {"stated below its smallest pair", {80, {1, 0}}, "smallest pair is 81, not its stated 80"},
+      {"stated above its smallest pair", {82, {1, 0}}, "smallest pair is 81, not its stated 82"},
+  };
+  for (const auto& c : cases) {
+    try {
+      certify(left, right, c.pairing);
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const InvalidInstance& error) {
+      ADD_FAILURE() << c.name << ": the instance is valid, yet " << error.what();
+    } catch (const std::invalid_argument& error) {
+      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos)
+          << c.name << ": " << error.what();
+    }
+  }
+  EXPECT_NO_THROW(certify(left, right, {81, {1, 0}}));
 }
 
 }  // namespace

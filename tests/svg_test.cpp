@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
+#include "input_text.hpp"
 #include "instances.hpp"
-#include "output.hpp"
+#include "program/output.hpp"
+#ifdef HAVE_ZLIB
 #include "png_image.hpp"
+#endif
 #include "run_program.hpp"
-#include "svg.hpp"
+#include "program/svg.hpp"
 #include "svg_reading.hpp"
 #include "temporary_directory.hpp"
 
@@ -151,8 +154,8 @@ TEST(Svg, DrawsEveryShapeWhereItsPointsAre) {
     ++ran;
   }
   for (std::uint64_t seed = 1; seed <= 200; ++seed) {
-    const TestInstance instance = randomInstance(seed, 1 + seed % 12, kLayouts[seed % std::size(kLayouts)]);
-    ASSERT_EQ(drawingFault(instance.left, instance.right), "") << "seed " << seed << "\n" << describe(instance);
+    const bottleneck_pairing::Instance instance = randomInstance(seed, 1 + seed % 12, kLayouts[seed % std::size(kLayouts)]);
+    ASSERT_EQ(drawingFault(instance.left, instance.right), "") << "seed " << seed << "\n" << inputText(instance);
     ++ran;
   }
   EXPECT_EQ(ran, 207);
@@ -224,6 +227,9 @@ TEST(Svg, ThinsAMillionPairsToABoundedPicture) {
 // The picture the program writes renders, and shows its shapes in their
 // colours where the SVG puts them.
 TEST(Svg, TheProgramsPictureRenders) {
+#ifndef HAVE_ZLIB
+  GTEST_SKIP() << "zlib (Debian package zlib1g-dev) was not found when the build was configured";
+#else
   const std::string renderer = RSVG_CONVERT;
   if (renderer.empty()) GTEST_SKIP() << "rsvg-convert (Debian package librsvg2-bin) is not installed";
   const TemporaryDirectory directory;
@@ -255,6 +261,7 @@ TEST(Svg, TheProgramsPictureRenders) {
   EXPECT_TRUE(red.red > 180 && red.green < 80 && red.blue < 80) << red.red << " " << red.green << " " << red.blue;
   const auto white = image.at(image.width / 2.0, 100);
   EXPECT_TRUE(white.red > 245 && white.green > 245 && white.blue > 245);
+#endif
 }
 
 }  // namespace

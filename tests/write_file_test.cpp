@@ -12,7 +12,7 @@
 
 #include "run_program.hpp"
 #include "temporary_directory.hpp"
-#include "write_file.hpp"
+#include "program/write_file.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@ struct Point {
 // (a.x - b.x)^2 + (a.y - b.y)^2.  Despite the name this is the *square* of the
 // Euclidean distance.  Precondition: the result fits in a signed 64-bit
 // integer, as it does for coordinates within +-10^9 (and for every pair of an
-// instance that squaredDistancesFit accepts); the sanitizer build traps
+// instance that solve and certify accept); the sanitizer build traps
 // any overflow.
 constexpr std::int64_t distance(const Point& a, const Point& b) {
   const std::int64_t dx = a.x - b.x;

@@ -4,7 +4,7 @@
 #
 # Run with cmake -P and -D for BUILD_DIR (the build to install), SOURCE_DIR
 # (this directory), WORK_DIR (emptied first), GENERATOR, CONFIG,
-# CXX_COMPILER and CXX_FLAGS.
+# CXX_COMPILER, CXX_FLAGS and AR (the archiver, to list the library's members).
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -32,8 +32,22 @@ endif()
 file(GLOB_RECURSE exports ${prefix}/*/bottleneck_pairing-targets*.cmake)
 foreach(export IN LISTS exports)
   file(READ ${export} text)
-  if(text MATCHES "bottleneck_pairing_program|bottleneck_pairing_warnings")
+  if(text MATCHES "bottleneck_pairing_(program|reference|warnings)")
     message(FATAL_ERROR "${export} exports more than the library")
+  endif()
+endforeach()
+# The plain reference method is the tests' and no part of the library.
+file(GLOB_RECURSE archives ${prefix}/*libbottleneck_pairing.a)
+if(NOT archives)
+  message(FATAL_ERROR "no libbottleneck_pairing.a installed under ${prefix}")
+endif()
+foreach(archive IN LISTS archives)
+  execute_process(COMMAND ${AR} t ${archive} OUTPUT_VARIABLE members RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT members MATCHES "solver\\.cpp\\.o")
+    message(FATAL_ERROR "cannot list the members of ${archive}: ${members}")
+  endif()
+  if(members MATCHES "pairing\\.cpp|plain_solver")
+    message(FATAL_ERROR "${archive} holds the reference method:\n${members}")
   endif()
 endforeach()
 

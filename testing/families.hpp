@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "bottleneck_pairing/point.hpp"
-#include "reader.hpp"
+#include "program/instance.hpp"
 
-namespace bottleneck_pairing::bench {
+namespace bottleneck_pairing::families {
 
 // Half the side of the coordinate box: every generated coordinate is within
 // +-kBox, so every squared distance fits in a signed 64-bit integer.
@@ -265,4 +265,4 @@ inline Instance generate(const std::string& name, std::size_t n, std::uint64_t s
   return instance;
 }
 
-}  // namespace bottleneck_pairing::bench
+}  // namespace bottleneck_pairing::families

@@ -5,23 +5,16 @@
 
 #include <cstdint>
 #include <random>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "bottleneck_pairing/point.hpp"
-
-struct TestInstance {
-  std::vector<bottleneck_pairing::Point> left;
-  std::vector<bottleneck_pairing::Point> right;
-};
+#include "program/instance.hpp"
 
 enum class Layout { smallGrid, wideRange, collinear, identical, clusters };
 
 inline constexpr Layout kLayouts[] = {Layout::smallGrid, Layout::wideRange, Layout::collinear,
                                       Layout::identical, Layout::clusters};
 
-inline TestInstance randomInstance(std::uint64_t seed, std::size_t n, Layout layout) {
+inline bottleneck_pairing::Instance randomInstance(std::uint64_t seed, std::size_t n, Layout layout) {
   std::mt19937_64 random(seed);
   const auto uniform = [&](std::int64_t lo, std::int64_t hi) {
     return std::uniform_int_distribution<std::int64_t>(lo, hi)(random);
@@ -48,18 +41,8 @@ inline TestInstance randomInstance(std::uint64_t seed, std::size_t n, Layout lay
     }
     return {};
   };
-  TestInstance instance;
+  bottleneck_pairing::Instance instance;
   for (std::size_t i = 0; i < n; ++i) instance.left.push_back(point());
   for (std::size_t i = 0; i < n; ++i) instance.right.push_back(point());
   return instance;
-}
-
-// The instance in the program's input format, for failure messages.
-inline std::string describe(const TestInstance& instance) {
-  std::ostringstream text;
-  text << instance.left.size() << "\n";
-  for (const auto* set : {&instance.left, &instance.right}) {
-    for (const auto& p : *set) text << p.x << " " << p.y << "\n";
-  }
-  return text.str();
 }

@@ -1,11 +1,14 @@
 #include "options.hpp"
 
+#include "printable.hpp"
+
 namespace bottleneck_pairing {
 
 std::string quoted(const std::string& text, std::size_t shown) {
   std::string out = "'";
-  for (const char c : text.substr(0, shown)) out += (c >= ' ' && c <= '~') ? c : '?';
-  return out + (text.size() > shown ? "...'" : "'");
+  out += printable(text, shown);
+  out += '\'';
+  return out;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "output.hpp"
+#include "solver/extent.hpp"
 
 namespace bottleneck_pairing {
 
@@ -36,21 +37,13 @@ struct Position {
 class Frame {
  public:
   Frame(const std::vector<Point>& left, const std::vector<Point>& right) {
-    std::int64_t minX = left[0].x, maxX = minX, minY = left[0].y, maxY = minY;
-    for (const auto* set : {&left, &right}) {
-      for (const Point& p : *set) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-      }
-    }
+    const Box box = boundingBox(left, right);
     // Every 64-bit integer is exact in long double, so each difference is
     // rounded once at most.
-    minX_ = static_cast<long double>(minX);
-    maxY_ = static_cast<long double>(maxY);
-    const long double spanX = static_cast<long double>(maxX) - minX_;
-    const long double spanY = maxY_ - static_cast<long double>(minY);
+    minX_ = static_cast<long double>(box.minX);
+    maxY_ = static_cast<long double>(box.maxY);
+    const long double spanX = static_cast<long double>(box.maxX) - minX_;
+    const long double spanY = maxY_ - static_cast<long double>(box.minY);
     const long double span = std::max(spanX, spanY);
     scale_ = span > 0 ? kPlot / span : 0;
     left_ = kMargin + (kPlot - spanX * scale_) / 2;
@@ -146,48 +139,63 @@ void segments(Writer& out, const char* id, const char* colour, double width, con
   out << "</g>\n";
 }
 
-}  // namespace
+// Which pairs are drawn: every one at the answer first, up to svgMaxPairs,
+// then a sample of the others in the rest of that budget.
+struct ShownPairs {
+  std::vector<std::size_t> atAnswer;  // left indices, ascending
+  std::vector<std::size_t> others;    // left indices, ascending
+  std::size_t allAtAnswer = 0;        // pairs at the answer, drawn or not
+  std::size_t count() const { return atAnswer.size() + others.size(); }
+};
 
-std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>& right,
-                       const Pairing& pairing, const Certificate& certificate) {
-  const std::size_t n = left.size();
-  assert(n >= 1 && right.size() == n && pairing.partner.size() == n);
-  const Frame frame(left, right);
-
-  // Which pairs to draw: those at the answer first.
+ShownPairs choosePairs(const std::vector<Point>& left, const std::vector<Point>& right,
+                       const Pairing& pairing) {
   std::vector<std::size_t> atAnswer, others;
-  for (std::size_t i = 0; i < n; ++i) {
-    assert(pairing.partner[i] < n);
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    assert(pairing.partner[i] < right.size());
     const std::int64_t squared = distance(left[i], right[pairing.partner[i]]);
     assert(squared >= pairing.squared);
     (squared == pairing.squared ? atAnswer : others).push_back(i);
   }
-  const std::vector<std::size_t> shownAtAnswer = pick(atAnswer, svgMaxPairs);
-  const std::vector<std::size_t> shownOthers = pick(others, svgMaxPairs - shownAtAnswer.size());
-  std::vector<std::size_t> shown = shownAtAnswer;
-  shown.insert(shown.end(), shownOthers.begin(), shownOthers.end());
-  std::sort(shown.begin(), shown.end());
+  ShownPairs shown;
+  shown.allAtAnswer = atAnswer.size();
+  shown.atAnswer = pick(atAnswer, svgMaxPairs);
+  shown.others = pick(others, svgMaxPairs - shown.atAnswer.size());
+  return shown;
+}
 
-  // Which certificate points to ring: positions in left-then-right order.
-  const std::size_t certificateSize = certificate.left.size() + certificate.right.size();
-  std::vector<std::size_t> ringedLeft, ringedRight;
-  for (const std::size_t k : sample(certificateSize, svgMaxMarks)) {
+// Which certificate points are ringed: a sample of up to svgMaxMarks of
+// them, taken over the left points and then the right ones.
+struct Rings {
+  std::vector<std::size_t> left, right;
+  std::size_t count() const { return left.size() + right.size(); }
+};
+
+Rings chooseRings(const Certificate& certificate) {
+  const std::size_t size = certificate.left.size() + certificate.right.size();
+  Rings rings;
+  for (const std::size_t k : sample(size, svgMaxMarks)) {
     if (k < certificate.left.size()) {
-      ringedLeft.push_back(certificate.left[k]);
+      rings.left.push_back(certificate.left[k]);
     } else {
-      ringedRight.push_back(certificate.right[k - certificate.left.size()]);
+      rings.right.push_back(certificate.right[k - certificate.left.size()]);
     }
   }
+  return rings;
+}
 
-  // Sizes shrink as more is drawn, so that a dense picture stays legible.
-  const double density = 1 / std::sqrt(static_cast<double>(shown.size()));
+// Sizes shrink as more is drawn, so that a dense picture stays legible.
+struct Sizes {
+  double radius, width, ring, ringWidth;
+};
+
+Sizes sizesFor(std::size_t shownPairs) {
+  const double density = 1 / std::sqrt(static_cast<double>(shownPairs));
   const double radius = std::clamp(60 * density, 0.8, 5.0);
-  const double width = std::clamp(12 * density, 0.3, 1.5);
-  const double ring = 2 * radius + 1;
+  return {radius, std::clamp(12 * density, 0.3, 1.5), 2 * radius + 1, std::max(0.8, radius / 2)};
+}
 
-  Writer out;
-  // About what each shape takes, so that the text grows without copies.
-  out.text.reserve(4096 + 110 * shown.size() + 45 * (ringedLeft.size() + ringedRight.size()));
+void openDocument(Writer& out, std::size_t n) {
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << kHeight
       << "\" viewBox=\"0 0 " << kWidth << " " << kHeight
@@ -196,33 +204,35 @@ std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>&
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
       << "<rect id=\"plot\" x=\"" << kMargin << "\" y=\"" << kMargin << "\" width=\"" << kPlot
       << "\" height=\"" << kPlot << "\" fill=\"none\" stroke=\"#e0e0e0\"/>\n";
+}
 
-  // Drawn in this order so that the pairs at the answer stay visible on top.
-  segments(out, "pairs", kPairColour, width, frame, left, right, pairing.partner, shownOthers);
-  const double ringWidth = std::max(0.8, radius / 2);
+// The pairs, rings and points, in this order so that the pairs at the
+// answer stay visible on top.
+void drawShapes(Writer& out, const Frame& frame, const std::vector<Point>& left,
+                const std::vector<Point>& right, const Pairing& pairing, const ShownPairs& shown,
+                const Rings& rings, const Sizes& size) {
+  segments(out, "pairs", kPairColour, size.width, frame, left, right, pairing.partner,
+           shown.others);
   out << "<g id=\"left-certificate\" fill=\"none\" stroke=\"" << kLeftColour
-      << "\" stroke-width=\"" << ringWidth << "\">\n";
-  for (const std::size_t i : ringedLeft) circle(out, frame(left[i]), ring);
+      << "\" stroke-width=\"" << size.ringWidth << "\">\n";
+  for (const std::size_t i : rings.left) circle(out, frame(left[i]), size.ring);
   out << "</g>\n<g id=\"right-certificate\" fill=\"none\" stroke=\"" << kRightColour
-      << "\" stroke-width=\"" << ringWidth << "\">\n";
-  for (const std::size_t j : ringedRight) circle(out, frame(right[j]), ring);
+      << "\" stroke-width=\"" << size.ringWidth << "\">\n";
+  for (const std::size_t j : rings.right) circle(out, frame(right[j]), size.ring);
+  std::vector<std::size_t> points = shown.atAnswer;
+  points.insert(points.end(), shown.others.begin(), shown.others.end());
+  std::sort(points.begin(), points.end());
   out << "</g>\n<g id=\"left-points\" fill=\"" << kLeftColour << "\">\n";
-  for (const std::size_t i : shown) circle(out, frame(left[i]), radius);
+  for (const std::size_t i : points) circle(out, frame(left[i]), size.radius);
   out << "</g>\n<g id=\"right-points\" fill=\"" << kRightColour << "\">\n";
-  for (const std::size_t i : shown) circle(out, frame(right[pairing.partner[i]]), radius);
+  for (const std::size_t i : points) circle(out, frame(right[pairing.partner[i]]), size.radius);
   out << "</g>\n";
-  segments(out, "answer-pairs", kAnswerColour, std::max(2.0, 2 * width), frame, left, right,
-           pairing.partner, shownAtAnswer);
+  segments(out, "answer-pairs", kAnswerColour, std::max(2.0, 2 * size.width), frame, left, right,
+           pairing.partner, shown.atAnswer);
+}
 
-  // The legend: the answer, a key, and what thinning left out.
-  std::string answer = formatAnswer(pairing.squared);
-  answer.pop_back();
-  const double x = kMargin;
-  double y = kLegendTop;
-  out << "<g id=\"legend\">\n"
-      << "<text x=\"" << x << "\" y=\"" << y << "\" font-weight=\"bold\">n = " << grouped(n)
-      << ", answer " << answer << " (the shortest pair distance, as long as it can be)</text>\n";
-  y += kLineHeight;
+// The legend's second line: a key to the colours and the rings.
+void drawKey(Writer& out, double x, double y) {
   const auto keyDot = [&](double at, const char* colour, const char* label) {
     out << "<circle cx=\"" << at + 5 << "\" cy=\"" << y - 5 << "\" r=\"5\" fill=\"" << colour
         << "\"/><text x=\"" << at + 16 << "\" y=\"" << y << "\">" << label << "</text>\n";
@@ -241,23 +251,56 @@ std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>&
       << "\" r=\"6\" fill=\"none\" stroke=\"" << kRightColour
       << "\" stroke-width=\"1.5\"/><text x=\"" << x + 592 << "\" y=\"" << y
       << "\">ringed: certificate</text>\n";
+}
+
+// The legend: the answer, a key, the certificate's meaning, and what
+// thinning left out.
+void drawLegend(Writer& out, std::size_t n, std::int64_t squared, const ShownPairs& shown,
+                const Rings& rings, std::size_t certificateSize) {
+  std::string answer = formatAnswer(squared);
+  answer.pop_back();
+  const double x = kMargin;
+  double y = kLegendTop;
+  out << "<g id=\"legend\">\n"
+      << "<text x=\"" << x << "\" y=\"" << y << "\" font-weight=\"bold\">n = " << grouped(n)
+      << ", answer " << answer << " (the shortest pair distance, as long as it can be)</text>\n";
+  y += kLineHeight;
+  drawKey(out, x, y);
   y += kLineHeight;
   out << "<text x=\"" << x << "\" y=\"" << y << "\">The " << grouped(certificateSize)
       << " ringed points (n + 1) have no left one farther than the answer from a right one,"
       << " so no pairing does better.</text>\n";
   y += kLineHeight;
-  if (shown.size() < n || ringedLeft.size() + ringedRight.size() < certificateSize) {
-    std::string note = "Thinned: showing " + grouped(shown.size()) + " of " + grouped(n) +
-                       " pairs (" +
-                       (shownAtAnswer.size() == atAnswer.size()
-                            ? "all " + grouped(atAnswer.size())
-                            : grouped(shownAtAnswer.size()) + " of " + grouped(atAnswer.size())) +
-                       " at the answer), ringing " +
-                       grouped(ringedLeft.size() + ringedRight.size()) + " of " +
-                       grouped(certificateSize) + " certificate points.";
-    out << "<text x=\"" << x << "\" y=\"" << y << "\">" << note << "</text>\n";
+  if (shown.count() < n || rings.count() < certificateSize) {
+    const std::string atAnswer =
+        shown.atAnswer.size() == shown.allAtAnswer
+            ? "all " + grouped(shown.allAtAnswer)
+            : grouped(shown.atAnswer.size()) + " of " + grouped(shown.allAtAnswer);
+    out << "<text x=\"" << x << "\" y=\"" << y << "\">Thinned: showing " << grouped(shown.count())
+        << " of " << grouped(n) << " pairs (" << atAnswer << " at the answer), ringing "
+        << grouped(rings.count()) << " of " << grouped(certificateSize)
+        << " certificate points.</text>\n";
   }
-  out << "</g>\n</svg>\n";
+  out << "</g>\n";
+}
+
+}  // namespace
+
+std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>& right,
+                       const Pairing& pairing, const Certificate& certificate) {
+  const std::size_t n = left.size();
+  assert(n >= 1 && right.size() == n && pairing.partner.size() == n);
+  const ShownPairs shown = choosePairs(left, right, pairing);
+  const Rings rings = chooseRings(certificate);
+
+  Writer out;
+  // About what each shape takes, so that the text grows without copies.
+  out.text.reserve(4096 + 110 * shown.count() + 45 * rings.count());
+  openDocument(out, n);
+  drawShapes(out, Frame(left, right), left, right, pairing, shown, rings, sizesFor(shown.count()));
+  drawLegend(out, n, pairing.squared, shown, rings,
+             certificate.left.size() + certificate.right.size());
+  out << "</svg>\n";
   return out.text;
 }
 

@@ -84,53 +84,41 @@ PointPair farthestPair(const std::vector<Vertex>& p, const std::vector<Vertex>& 
   return pair;
 }
 
-}  // namespace
-
-std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
-                                         const std::vector<Point>& right) {
-  assert(!left.empty() && !right.empty());
-  Wide minX = left[0].x, maxX = minX, minY = left[0].y, maxY = minY;
-  for (const auto* set : {&left, &right}) {
-    for (const Point& p : *set) {
-      minX = std::min<Wide>(minX, p.x);
-      maxX = std::max<Wide>(maxX, p.x);
-      minY = std::min<Wide>(minY, p.y);
-      maxY = std::max<Wide>(maxY, p.y);
+// When the box spans 2^62 or more along one axis: the two extreme points
+// along it are that far apart, so one of them is at least 2^61 from any
+// point of the other set, and a pair of them, or of one of them and any
+// point of the other set, is beyond the range.
+PointPair farApartAlongAxis(const std::vector<Point>& left, const std::vector<Point>& right,
+                            bool alongX) {
+  const auto coordinate = [alongX](const Point& p) -> Wide { return alongX ? p.x : p.y; };
+  struct Extreme {
+    bool inLeft;
+    std::size_t index;
+    Wide value;
+  };
+  Extreme low{true, 0, coordinate(left[0])};
+  Extreme high = low;
+  for (const bool inLeft : {true, false}) {
+    const auto& set = inLeft ? left : right;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+      const Wide v = coordinate(set[i]);
+      if (v < low.value) low = {inLeft, i, v};
+      if (v > high.value) high = {inLeft, i, v};
     }
   }
-  const Wide spanX = maxX - minX;
-  const Wide spanY = maxY - minY;
-  constexpr Wide kHuge = Wide{1} << 62;
-  if (spanX < kHuge && spanY < kHuge && spanX * spanX + spanY * spanY <= kLimit) return {};
+  if (low.inLeft != high.inLeft)
+    return low.inLeft ? PointPair{low.index, high.index} : PointPair{high.index, low.index};
+  const Point& other = low.inLeft ? right[0] : left[0];
+  const Extreme& far = coordinate(other) - low.value > high.value - coordinate(other) ? low : high;
+  return low.inLeft ? PointPair{far.index, 0} : PointPair{0, far.index};
+}
 
-  if (spanX >= kHuge || spanY >= kHuge) {
-    // The two extreme points along the wide axis are 2^62 or more apart, so
-    // one of them is at least 2^61 from any point of the other set.
-    const bool alongX = spanX >= kHuge;
-    const auto coordinate = [alongX](const Point& p) -> Wide { return alongX ? p.x : p.y; };
-    struct Extreme {
-      bool inLeft;
-      std::size_t index;
-      Wide value;
-    };
-    Extreme low{true, 0, coordinate(left[0])};
-    Extreme high = low;
-    for (const bool inLeft : {true, false}) {
-      const auto& set = inLeft ? left : right;
-      for (std::size_t i = 0; i < set.size(); ++i) {
-        const Wide v = coordinate(set[i]);
-        if (v < low.value) low = {inLeft, i, v};
-        if (v > high.value) high = {inLeft, i, v};
-      }
-    }
-    if (low.inLeft != high.inLeft)
-      return low.inLeft ? PointPair{low.index, high.index} : PointPair{high.index, low.index};
-    const Point& other = low.inLeft ? right[0] : left[0];
-    const Extreme& far =
-        coordinate(other) - low.value > high.value - coordinate(other) ? low : high;
-    return low.inLeft ? PointPair{far.index, 0} : PointPair{0, far.index};
-  }
-
+// The farthest pair, when it is beyond the range, as a vertex of
+// hull(left) + hull(-right), on coordinates shifted to the box's corner so
+// that every sum stays well within 128 bits.
+std::optional<PointPair> farthestBeyondRange(const std::vector<Point>& left,
+                                             const std::vector<Point>& right, const Box& box) {
+  const Wide minX = box.minX, minY = box.minY;
   std::vector<Vertex> shiftedLeft;
   shiftedLeft.reserve(left.size());
   for (std::size_t i = 0; i < left.size(); ++i)
@@ -140,9 +128,39 @@ std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
   for (std::size_t j = 0; j < right.size(); ++j)
     negatedRight.push_back({minX - right[j].x, minY - right[j].y, j});
   Wide best = 0;
-  const PointPair pair = farthestPair(hull(std::move(shiftedLeft)), hull(std::move(negatedRight)), best);
+  const PointPair pair =
+      farthestPair(hull(std::move(shiftedLeft)), hull(std::move(negatedRight)), best);
   if (best > kLimit) return pair;
   return {};
+}
+
+}  // namespace
+
+Box boundingBox(const std::vector<Point>& left, const std::vector<Point>& right) {
+  assert(!left.empty());
+  Box box{left[0].x, left[0].x, left[0].y, left[0].y};
+  for (const auto* set : {&left, &right}) {
+    for (const Point& p : *set) {
+      box.minX = std::min(box.minX, p.x);
+      box.maxX = std::max(box.maxX, p.x);
+      box.minY = std::min(box.minY, p.y);
+      box.maxY = std::max(box.maxY, p.y);
+    }
+  }
+  return box;
+}
+
+std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
+                                         const std::vector<Point>& right) {
+  assert(!left.empty() && !right.empty());
+  const Box box = boundingBox(left, right);
+  const Wide spanX = Wide{box.maxX} - box.minX;
+  const Wide spanY = Wide{box.maxY} - box.minY;
+  constexpr Wide kHuge = Wide{1} << 62;
+  if (spanX >= kHuge || spanY >= kHuge) return farApartAlongAxis(left, right, spanX >= kHuge);
+  // A box whose diagonal fits settles almost every instance.
+  if (spanX * spanX + spanY * spanY <= kLimit) return {};
+  return farthestBeyondRange(left, right, box);
 }
 
 }  // namespace bottleneck_pairing

@@ -15,24 +15,16 @@
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "extent.hpp"
 #include "matcher.hpp"
+#include "pairing_fault.hpp"
 
 namespace bottleneck_pairing {
 
 Certificate certify(const std::vector<Point>& left, const std::vector<Point>& right,
                     const Pairing& pairing) {
   checkInstance(left, right);
+  if (const std::string fault = pairingFault(left, right, pairing); !fault.empty())
+    throw std::invalid_argument(fault);
   const std::size_t n = left.size();
-  if (pairing.partner.size() != n) throw std::invalid_argument("the pairing has the wrong size");
-  std::vector<std::uint8_t> seen(n, 0);
-  std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t j = pairing.partner[i];
-    if (j >= n || seen[j]) throw std::invalid_argument("the pairing is not one-to-one");
-    seen[j] = 1;
-    smallest = std::min(smallest, distance(left[i], right[j]));
-  }
-  if (smallest != pairing.squared)
-    throw std::invalid_argument("the pairing's smallest pair is not its stated value");
 
   Matcher m(left, buildKdTree(right), buildKdTree(left));
   std::vector<Index> position(n);

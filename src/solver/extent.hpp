@@ -4,12 +4,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "bottleneck_pairing/point.hpp"
 
 namespace bottleneck_pairing {
+
+// The smallest axis-parallel box that holds every point of both sets.
+struct Box {
+  std::int64_t minX, maxX, minY, maxY;
+};
+
+// Precondition: left is not empty.  O(n).
+Box boundingBox(const std::vector<Point>& left, const std::vector<Point>& right);
 
 struct PointPair {
   std::size_t left = 0;

@@ -25,7 +25,10 @@ namespace {
 
 using namespace bottleneck_pairing;
 
-constexpr int kInvalidInput = 1;
+// Exit statuses.  Status 1 is every failure of a run that its input or its
+// surroundings cause: input that is not a valid instance, output or a
+// picture that cannot be written, memory that runs out for the instance.
+constexpr int kRunFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kInternalError = 3;
 
@@ -65,7 +68,7 @@ int fail(int status, const std::string& message) {
 
 int writeOut(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-    return fail(kInvalidInput, std::string("cannot write the output: ") + std::strerror(errno));
+    return fail(kRunFailed, std::string("cannot write the output: ") + std::strerror(errno));
   return 0;
 }
 
@@ -82,7 +85,7 @@ int run(const Options& options) {
       try {
         writeFile(*options.svgFile, svgPicture(instance.left, instance.right, pairing, certificate));
       } catch (const WriteError& error) {
-        return fail(kInvalidInput,
+        return fail(kRunFailed,
                     "cannot write " + quoted(*options.svgFile, 200) + ": " + error.what());
       }
     }
@@ -105,11 +108,11 @@ int main(int argc, char** argv) {
   try {
     return run(options);
   } catch (const InputError& error) {
-    return fail(kInvalidInput, error.what());
+    return fail(kRunFailed, error.what());
   } catch (const InvalidInstance& error) {
-    return fail(kInvalidInput, error.what());
+    return fail(kRunFailed, error.what());
   } catch (const std::bad_alloc&) {
-    return fail(kInvalidInput, "out of memory for this instance");
+    return fail(kRunFailed, "out of memory for this instance");
   } catch (const std::exception& error) {
     // Only a fault of this program gets here; say so rather than crash.
     return fail(kInternalError, std::string("internal error: ") + error.what());

@@ -2,19 +2,14 @@
 // the n points of the second, as whitespace-separated decimal integers.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
-#include "bottleneck_pairing/point.hpp"
+#include "instance.hpp"
 
 namespace bottleneck_pairing {
-
-struct Instance {
-  std::vector<Point> left;
-  std::vector<Point> right;
-};
 
 // Thrown for input that is not a complete, valid instance.  what() says what
 // went wrong and where, without the program's name.
@@ -22,6 +17,13 @@ class InputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The input is read in blocks of this many bytes.
+inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
+// A token shorter than this is always wholly in the buffer when it is parsed,
+// which keeps the common case to one tight loop over contiguous bytes;
+// longer ones take a slower path that may span blocks.
+inline constexpr std::size_t kReadLookahead = 64;
 
 // Reads exactly the tokens an instance needs and nothing after them: the
 // stream is consumed in large blocks, and trailing text past the last needed

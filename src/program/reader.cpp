@@ -9,13 +9,11 @@
 #include <limits>
 #include <string>
 
+#include "printable.hpp"
+
 namespace bottleneck_pairing {
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-// A token shorter than this is always wholly in the buffer when it is parsed,
-// which keeps the common case to one tight loop over contiguous bytes.
-constexpr std::size_t kLookahead = 64;
 // Characters of a bad token quoted in an error message.
 constexpr std::size_t kPreviewLength = 24;
 
@@ -61,20 +59,12 @@ TokenKind parseInteger(std::string_view text, std::int64_t& value) {
   return TokenKind::number;
 }
 
-std::string printable(std::string_view text, bool truncated) {
-  std::string out;
-  for (const char c : text.substr(0, kPreviewLength))
-    out += (c >= ' ' && c <= '~') ? c : '?';
-  if (truncated || text.size() > kPreviewLength) out += "...";
-  return out;
-}
-
 // Splits a byte source into whitespace-separated tokens, counting lines.
 class Scanner {
  public:
   using Fill = std::function<std::size_t(char*, std::size_t)>;
 
-  explicit Scanner(Fill fill) : fill_(std::move(fill)), buffer_(kBlockSize) {}
+  explicit Scanner(Fill fill) : fill_(std::move(fill)), buffer_(kReadBlockSize) {}
 
   // The next token, or false at the end of the input.
   bool next(Token& token) {
@@ -86,10 +76,10 @@ class Scanner {
       if (pos_ < end_) break;
       if (!refill()) return false;
     }
-    while (end_ - pos_ < kLookahead && refill()) {
+    while (end_ - pos_ < kReadLookahead && refill()) {
     }
     token.line = line_;
-    const std::size_t stop = std::min(end_, pos_ + kLookahead);
+    const std::size_t stop = std::min(end_, pos_ + kReadLookahead);
     std::size_t i = pos_;
     while (i < stop && !isSpace(buffer_[i])) ++i;
     // Without a delimiter inside the window the token may go on past it, and
@@ -97,7 +87,7 @@ class Scanner {
     if (i < stop || (eof_ && i == end_)) {
       const std::string_view text(buffer_.data() + pos_, i - pos_);
       token.kind = parseInteger(text, token.value);
-      if (token.kind != TokenKind::number) token.preview = printable(text, false);
+      if (token.kind != TokenKind::number) token.preview = printable(text, kPreviewLength);
       pos_ = i;
       return true;
     }
@@ -106,10 +96,11 @@ class Scanner {
   }
 
  private:
-  // A token of kLookahead characters or more, which may span many blocks.
+  // A token of kReadLookahead characters or more, which may span many blocks.
   // Only a bounded digest is kept: the sign and the digits after any leading
   // zeros (enough to tell an in-range value from an out-of-range one), and
-  // whether every character was a digit.
+  // whether every character was a digit.  Of the raw text, one character
+  // more than the preview shows is kept, so that the preview says it is cut.
   void readLongToken(Token& token) {
     std::string digest;
     std::string raw;
@@ -139,7 +130,7 @@ class Scanner {
       if (digest.empty() || digest == "+" || digest == "-") digest += '0';
       token.kind = parseInteger(digest, token.value);
     }
-    if (token.kind != TokenKind::number) token.preview = printable(raw, true);
+    if (token.kind != TokenKind::number) token.preview = printable(raw, kPreviewLength);
   }
 
   // Moves the unread bytes to the front and appends what the source has.

@@ -1,0 +1,30 @@
+// An instance in the program's input format: n on the first line, then one
+// point "x y" per line, left points first.  For failure messages, for the
+// program's input in tests, and for the benchmark's reading step.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "program/instance.hpp"
+
+inline std::string inputText(const bottleneck_pairing::Instance& instance) {
+  std::string text;
+  // A point of the +-10^9 box takes 24 characters at most; wider ones
+  // only make the text grow.
+  text.reserve(24 * (instance.left.size() + instance.right.size() + 1));
+  char buffer[24];
+  const auto append = [&](std::int64_t value, char separator) {
+    char* end = std::to_chars(buffer, buffer + sizeof buffer - 1, value).ptr;
+    *end++ = separator;
+    text.append(buffer, end);
+  };
+  append(static_cast<std::int64_t>(instance.left.size()), '\n');
+  for (const auto* set : {&instance.left, &instance.right})
+    for (const bottleneck_pairing::Point& p : *set) {
+      append(p.x, ' ');
+      append(p.y, '\n');
+    }
+  return text;
+}
