@@ -42,6 +42,7 @@
 #include "program/reader.hpp"
 #include "reference/plain_solver.hpp"
 #include "solver/pairing_fault.hpp"
+#include "solver/solve_anatomy.hpp"
 
 namespace {
 
@@ -71,6 +72,8 @@ constexpr const char* kUsage =
     "  --reps K           run each step at least K times, unless one run takes\n"
     "                     0.2 s or more (default 5); the median is reported\n"
     "  --seed S           seed of every instance (default 1)\n"
+    "  --anatomy          after each row, what one more solve did: probes,\n"
+    "                     stages' work and seconds\n"
     "  --write NAME N SEED  print that instance in the program's input format\n"
     "  --help             print this help\n";
 
@@ -97,6 +100,7 @@ struct BenchOptions {
   std::vector<std::string> only;
   std::size_t plainMax = 2000;
   bool hostile = false;
+  bool anatomy = false;
   int reps = 5;
   std::uint64_t seed = 1;
   bool help = false;
@@ -157,6 +161,8 @@ BenchOptions parseOptions(int argc, char** argv) {
       options.help = true;
     } else if (flag == "--hostile") {
       options.hostile = true;
+    } else if (flag == "--anatomy") {
+      options.anatomy = true;
     } else if (flag == "--sizes") {
       options.sizes.clear();
       for (const auto& part : splitCommas(next())) options.sizes.push_back(parseSize(part, flag));
@@ -280,6 +286,20 @@ PlainTiming timePlain(const Instance& instance, int reps) {
   return timing;
 }
 
+// One more solve, with its anatomy, printed under the row.  Apart from the
+// timed solves, so that asking for it changes no figure of the row.
+void printAnatomy(const Instance& instance) {
+  SolveAnatomy a;
+  solve(instance.left, instance.right, &a);
+  const MatcherWork& w = a.work;
+  std::printf("  probes %zu (%zu halving)  greedy %zu  depth-first %zu  pushes %zu  relabels %zu"
+              " (%zu points)  best-first %zu  explored %zu\n",
+              a.probes, a.bisections, w.greedyPairs, w.depthFirstSearches, w.pushes, w.relabels,
+              w.relabelled, w.bestFirstSearches, w.explored);
+  std::printf("  seconds: estimate %.3f  trees %.3f  augment %.3f  Hall bounds %.3f\n", a.estimate,
+              a.trees, a.augment, a.bound);
+}
+
 // Generates, solves, reads and checks one row and prints it; returns the
 // process status for it.  Runs in the row's own process.
 int runRow(const std::string& name, std::size_t n, const BenchOptions& options) {
@@ -306,6 +326,7 @@ int runRow(const std::string& name, std::size_t n, const BenchOptions& options) 
               plain ? ratio(plain->seconds / solved.seconds).c_str() : "-",
               static_cast<long long>(solved.pairing.squared), check.c_str(),
               solved.peakMebibytes);
+  if (options.anatomy) printAnatomy(instance);
   return check == "agree" || check == "valid" ? 0 : kFault;
 }
 

@@ -131,7 +131,8 @@ inline std::vector<std::string> distributionNames() {
 }
 
 inline std::vector<std::string> hostileNames() {
-  return {"ladder", "repeated", "collinear-million", "extremes", "ring"};
+  return {"ladder", "repeated", "collinear-million", "extremes", "ring",
+          "circles", "arc-shift", "tight-groups", "mixed-scales", "identical", "low-corner"};
 }
 
 // The size a name is meant to run at, or 0 when it runs at any size.
@@ -192,6 +193,16 @@ inline Instance ladder(std::size_t n) {
 //   extremes       every point a random corner of the box.
 //   ring           left on a ring of radius 0.89 .. 0.9 of the box, right
 //                  uniform in a central disk of radius 1% of the box.
+//   circles        both sets on three concentric circles (0.3, 0.6, 0.9).
+//   arc-shift      both sets along one half circle, left crowded towards one
+//                  end and right towards the other: the optimum shifts the
+//                  whole order along the curve.
+//   tight-groups   forty tight groups with one left point more or fewer
+//                  than right points, alternately: near-tight cuts.
+//   mixed-scales   clusters of clusters at 10%, 0.1% and 0.001% of the box.
+//   identical      the right set a shuffled copy of the uniform left set.
+//   low-corner     uniform in a square of side 2^31 - 1 at the bottom of the
+//                  64-bit range: wide coordinates.
 inline Instance generate(const std::string& name, std::size_t n, std::uint64_t seed) {
   assert(n >= 1);
   std::mt19937_64 random(seed);
@@ -259,6 +270,77 @@ inline Instance generate(const std::string& name, std::size_t n, std::uint64_t s
   } else if (name == "ring") {
     fill([&] { return inRing(random, kBox * 89 / 100, kBox * 9 / 10); },
          [&] { return inDisk(random, origin, kBox / 100); });
+  } else if (name == "circles") {
+    // Both sets on three concentric circles, each point on a random one:
+    // every distance between two circles spans a band, and the points of
+    // one circle all see the others alike.
+    const auto point = [&] {
+      const std::int64_t radius = kBox * (3 * uniformInt(random, 1, 3)) / 10;
+      return inRing(random, radius, radius);
+    };
+    fill(point, point);
+  } else if (name == "arc-shift") {
+    // Both sets along one half circle, left crowded towards one end and
+    // right towards the other: the optimum shifts the whole order along the
+    // curve, so augmenting paths run its length.
+    const auto along = [&](bool towardsStart) {
+      const std::int64_t s = uniformInt(random, 0, kBox);
+      const std::int64_t crowded = s * s / kBox;  // in 0 .. kBox, crowded near 0
+      const std::int64_t at = towardsStart ? crowded : kBox - crowded;
+      // The point at angle pi * at / kBox on the upper half circle, from a
+      // rational parametrisation that needs no floating point.
+      const std::int64_t u = at - kBox / 2;  // -kBox/2 .. kBox/2
+      const std::int64_t h = kBox / 2;
+      const std::int64_t r = kBox * 9 / 10;
+      // (h^2 - u^2, 2uh) / (h^2 + u^2) lies on the unit circle.
+      const __int128 d = static_cast<__int128>(h) * h + static_cast<__int128>(u) * u;
+      const auto x = static_cast<std::int64_t>(r * (static_cast<__int128>(h) * h - static_cast<__int128>(u) * u) / d);
+      const auto y = static_cast<std::int64_t>(r * (2 * static_cast<__int128>(u) * h) / d);
+      return Point{y, x};
+    };
+    fill([&] { return along(true); }, [&] { return along(false); });
+  } else if (name == "tight-groups") {
+    // Forty tight groups, each with as many left as right points but for
+    // one more or one fewer, alternately: every group is a near-tight cut.
+    constexpr int kGroups = 40;
+    std::vector<Point> centre;
+    for (int g = 0; g < kGroups; ++g) centre.push_back(inSquare(random, origin, kBox * 9 / 10));
+    const std::int64_t spread = kBox / 400;
+    for (std::size_t i = 0; i < n; ++i) instance.left.push_back(nearCentre(random, centre[i % kGroups], spread));
+    for (std::size_t i = 0; i < n; ++i) {
+      // Right point i goes to the group of left point i, but for one point
+      // of each even group, which goes to the next group.
+      const std::size_t g = i % kGroups;
+      const std::size_t to = i < kGroups && g % 2 == 0 ? g + 1 : g;
+      instance.right.push_back(nearCentre(random, centre[to], spread));
+    }
+  } else if (name == "mixed-scales") {
+    // Clusters of clusters: every point at a random one of three scales
+    // around nested centres, 10% of the box, 0.1% and 0.001%.
+    std::vector<Point> big, small;
+    for (int c = 0; c < 5; ++c) big.push_back(inSquare(random, origin, kBox * 8 / 10));
+    for (int c = 0; c < 25; ++c) small.push_back(nearCentre(random, big[c % 5], kBox / 10));
+    const auto point = [&] {
+      const std::int64_t level = uniformInt(random, 0, 2);
+      if (level == 0) return nearCentre(random, big[uniformInt(random, 0, 4)], kBox / 10);
+      const Point& c = small[uniformInt(random, 0, 24)];
+      return nearCentre(random, c, level == 1 ? kBox / 1000 : kBox / 100000);
+    };
+    fill(point, point);
+  } else if (name == "identical") {
+    // The right set a shuffled copy of the left, both uniform.
+    for (std::size_t i = 0; i < n; ++i) instance.left.push_back(inSquare(random, origin, kBox));
+    instance.right = instance.left;
+    // Fisher-Yates through uniformInt, the same on every standard library.
+    for (std::size_t i = n; i-- > 1;)
+      std::swap(instance.right[i], instance.right[static_cast<std::size_t>(uniformInt(random, 0, static_cast<std::int64_t>(i)))]);
+  } else if (name == "low-corner") {
+    // Uniform in a square of side 2^31 - 1 at the bottom of the 64-bit range:
+    // wide coordinates, with every squared distance still in range.
+    const std::int64_t low = std::numeric_limits<std::int64_t>::min() + 1;
+    const std::int64_t side = (std::int64_t{1} << 31) - 1;
+    const auto point = [&] { return Point{uniformInt(random, low, low + side), uniformInt(random, low, low + side)}; };
+    fill(point, point);
   } else {
     throw std::invalid_argument("unknown instance name \"" + name + "\"");
   }
