@@ -4,17 +4,20 @@
 // least the threshold, and a 2-d tree over the searched-to set finds the
 // still-unvisited far partners of a point without scanning (kd_tree.hpp).
 //
-// Idea: search down from above with one pairing that only grows.  No point
-// can be paired farther than its farthest point of the other set, so the
-// smallest such distance bounds T* from above; the first probe is there.  At
-// each threshold t the matcher makes the pairing a maximum one (matcher.hpp).
-// When it is not perfect, the Hall set of the points left unpaired bounds T*
-// again, strictly below t and at an actual pair's squared distance, and the
-// next probe is there.  A pairing valid at t stays valid at every lower
-// threshold, so nothing is undone, and the first perfect pairing is optimal:
-// its threshold is an upper bound that it attains.  Approaching from above
-// also avoids the churn of a search from below, which frees again the many
-// pairs that a low threshold left just above it.
+// Idea: search mostly down from above with a pairing that only grows.  No
+// point can be paired farther than its farthest point of the other set, so
+// the smallest such distance bounds T* from above.  From 40 000 points on,
+// the first probe is just above the answer for a random twentieth of each
+// set, which lands within a percent or so of T*.  At each threshold t the
+// matcher makes the pairing a maximum one (matcher.hpp).  When it is not
+// perfect, the Hall set of the points left unpaired bounds T* again,
+// strictly below t and at an actual pair's squared distance, and the next
+// probe is there.  A pairing valid at t stays valid at every lower
+// threshold, so nothing is undone.  When a probe is perfect below the best
+// upper bound, its smallest pair is a lower bound on T*, and the next probe
+// climbs (while no probe has failed yet) or halves the gap, starting from
+// that pairing less its pairs below the new threshold or from the last
+// failed probe's pairing, whichever leaves fewer points unpaired.
 //
 // A Hall step may gain little: each bound below t can be only a few pairs'
 // worth lower when the unpaired count falls slowly.  When a step does not
@@ -29,8 +32,8 @@
 // explorations of the graph, O(n log n) tree work each on typical inputs,
 // and O(log(unpaired points) + 64) probes at worst.  Memory O(n).
 #include <algorithm>
-#include <chrono>
 #include <cassert>
+#include <chrono>
 #include <limits>
 #include <random>
 
@@ -144,6 +147,7 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, S
   std::uint64_t t = guess < hi ? std::min(guess + margin, hi) : hi;
   bool lastPerfect = false;
   bool failedOnce = false;
+  bool weak = false;  // whether the last Hall step gained too little
   std::uint64_t rise = 4 * margin;
   for (;;) {
     ++a.probes;
@@ -166,7 +170,7 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, S
       failedOnce = true;
       highPairing = m.partners();
       highUnpaired = failures;
-      const bool weak = 2 * failures > lastFailures;
+      weak = 2 * failures > lastFailures;
       lastFailures = failures;
       if (lo >= hi) {
         if (!lowPairing.empty()) break;
@@ -186,11 +190,15 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, S
         continue;
       }
     }
-    if (lastPerfect && !failedOnce && rise > 0 && hi - lo > rise) {
+    if (lastPerfect && !failedOnce) {
       // The estimate was low: climb from the perfect pairing, by twice as
-      // much each time, until a probe fails.
-      t = lo + rise;
+      // much each time, until a probe fails; or try the upper bound once it
+      // is that close.
+      t = rise > 0 && hi - lo > rise ? lo + rise : hi;
       rise *= 2;
+    } else if (lastPerfect && !weak) {
+      // The Hall steps were gaining: take one from the best upper bound.
+      t = hi;
     } else {
       // Halve the gap: t in (lo, hi].
       ++a.bisections;
