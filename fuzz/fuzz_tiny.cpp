@@ -22,6 +22,7 @@
 
 namespace {
 
+using bottleneck_pairing::Instance;
 using bottleneck_pairing::Point;
 
 enum class Mode { small, wide, shifted };
@@ -34,7 +35,7 @@ Mode modeOf(std::uint8_t byte) {
   }
 }
 
-bottleneck_pairing::Instance decode(FuzzBytes& bytes) {
+Instance decode(FuzzBytes& bytes) {
   const auto n = static_cast<std::size_t>(nextInRange(bytes, 1, 7));
   const Mode mode = modeOf(nextByte(bytes));
   constexpr std::int64_t kSmall = 4;
@@ -50,7 +51,7 @@ bottleneck_pairing::Instance decode(FuzzBytes& bytes) {
                          std::numeric_limits<std::int32_t>::max());
     return base + nextInRange(bytes, -kSmall, kSmall);
   };
-  bottleneck_pairing::Instance instance;
+  Instance instance;
   for (auto* set : {&instance.left, &instance.right}) {
     // A braced list evaluates left to right, so x is always read before y.
     for (std::size_t i = 0; i < n; ++i) set->push_back({coordinate(shift.x), coordinate(shift.y)});
@@ -62,7 +63,7 @@ bottleneck_pairing::Instance decode(FuzzBytes& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzBytes bytes = fuzzBytes(data, size);
-  const bottleneck_pairing::Instance instance = decode(bytes);
+  const Instance instance = decode(bytes);
   if (anyPairBeyond(instance.left, instance.right)) {
     // Both entry points must refuse it, and with the documented exception.
     for (int call = 0; call < 2; ++call) {

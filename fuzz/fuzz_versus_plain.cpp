@@ -18,11 +18,12 @@
 
 namespace {
 
+using bottleneck_pairing::Instance;
 using bottleneck_pairing::Point;
 
 constexpr std::int64_t kMaxN = 60;
 
-bottleneck_pairing::Instance decode(FuzzBytes& bytes) {
+Instance decode(FuzzBytes& bytes) {
   const auto n = static_cast<std::size_t>(nextInRange(bytes, 1, kMaxN));
   const std::int64_t layout = nextInRange(bytes, 0, 4);
   const std::int64_t radius = nextInRange(bytes, 0, 8);
@@ -59,7 +60,7 @@ bottleneck_pairing::Instance decode(FuzzBytes& bytes) {
     }
   };
   // A braced list evaluates left to right, so x is always read before y.
-  bottleneck_pairing::Instance instance;
+  Instance instance;
   for (std::size_t i = 0; i < n; ++i) instance.left.push_back(point());
   for (std::size_t i = 0; i < n; ++i) instance.right.push_back(point());
   return instance;
@@ -69,7 +70,7 @@ bottleneck_pairing::Instance decode(FuzzBytes& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzBytes bytes = fuzzBytes(data, size);
-  const bottleneck_pairing::Instance instance = decode(bytes);
+  const Instance instance = decode(bytes);
   checkSolve(instance, bottleneck_pairing::plainBottleneck(instance.left, instance.right));
   return 0;
 }

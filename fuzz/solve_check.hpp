@@ -17,7 +17,8 @@
 #include "input_text.hpp"
 #include "instances.hpp"
 
-[[noreturn]] inline void fuzzFault(const bottleneck_pairing::Instance& instance, const std::string& what) {
+[[noreturn]] inline void fuzzFault(const bottleneck_pairing::Instance& instance,
+                                   const std::string& what) {
   std::fprintf(stderr, "fault: %s\ninstance:\n%s", what.c_str(), inputText(instance).c_str());
   std::abort();
 }

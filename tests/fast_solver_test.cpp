@@ -16,7 +16,7 @@ TEST(FastSolver, AgreesWithThePlainMethod) {
   for (std::uint64_t seed = 1; seed <= 600; ++seed) {
     std::mt19937_64 random(seed * 7919);
     const std::size_t n = seed % 10 == 0 ? 150 + random() % 151 : 8 + random() % 60;
-    const bottleneck_pairing::Instance instance = randomInstance(seed, n, kLayouts[seed % std::size(kLayouts)]);
+    const auto instance = randomInstance(seed, n, kLayouts[seed % std::size(kLayouts)]);
     const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
     ASSERT_EQ(pairing.squared, bottleneck_pairing::plainBottleneck(instance.left, instance.right))
         << "seed " << seed << "\n" << inputText(instance);

@@ -16,7 +16,7 @@ TEST(PlainSolver, AgreesWithExhaustiveSearch) {
   for (std::uint64_t seed = 1; seed <= 4000; ++seed) {
     const std::size_t n = 1 + seed % 7;
     const Layout layout = kLayouts[seed % std::size(kLayouts)];
-    const bottleneck_pairing::Instance instance = randomInstance(seed, n, layout);
+    const auto instance = randomInstance(seed, n, layout);
     const std::int64_t expected = exhaustiveBottleneck(instance.left, instance.right);
     const std::int64_t got = plainBottleneck(instance.left, instance.right);
     ASSERT_EQ(got, expected) << "seed " << seed << "\n" << inputText(instance);

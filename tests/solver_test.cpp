@@ -15,7 +15,7 @@ TEST(Solver, AgreesWithExhaustiveSearchAndProvesIt) {
   int ran = 0;
   for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
     const std::size_t n = 1 + seed % 7;
-    const bottleneck_pairing::Instance instance = randomInstance(seed, n, kLayouts[seed % std::size(kLayouts)]);
+    const auto instance = randomInstance(seed, n, kLayouts[seed % std::size(kLayouts)]);
     const auto pairing = solve(instance.left, instance.right);
     ASSERT_EQ(pairing.squared, exhaustiveBottleneck(instance.left, instance.right))
         << "seed " << seed << "\n" << inputText(instance);

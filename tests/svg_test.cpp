@@ -154,7 +154,7 @@ TEST(Svg, DrawsEveryShapeWhereItsPointsAre) {
     ++ran;
   }
   for (std::uint64_t seed = 1; seed <= 200; ++seed) {
-    const bottleneck_pairing::Instance instance = randomInstance(seed, 1 + seed % 12, kLayouts[seed % std::size(kLayouts)]);
+    const auto instance = randomInstance(seed, 1 + seed % 12, kLayouts[seed % std::size(kLayouts)]);
     ASSERT_EQ(drawingFault(instance.left, instance.right), "") << "seed " << seed << "\n" << inputText(instance);
     ++ran;
   }

@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "families.hpp"
 #include "answer_checks.hpp"
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
+#include "families.hpp"
 #include "reference/plain_solver.hpp"
 
 namespace {
