@@ -40,9 +40,22 @@ Matcher::Matcher(const std::vector<Point>& from, KdTree tree, KdTree fromTree)
   order_.resize(n);
   for (Index u = 0; u < n; ++u) order_[u] = u;
   std::sort(order_.begin(), order_.end(), [&](Index a, Index b) { return reach_[a] < reach_[b]; });
-  // The same order on the tree side, for the greedy stage.
+  // Much the same order on the tree side, for the greedy stage: by the
+  // farthest corner of the searched-from set's box, which bounds the reach
+  // in O(1).  The exact reach would cost a farthest-point query each, and
+  // those degrade towards a scan from points far away from a small set,
+  // whose boxes all reach about as far.
+  const KdNode& box = fromTree_.nodes[0];
+  const auto gap = [](std::int64_t a, std::int64_t b) {
+    return a > b ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
+                 : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
+  };
   std::vector<std::uint64_t> treeReach(tree_.size);
-  for (Index p = 0; p < tree_.size; ++p) treeReach[p] = farthest(fromTree_, {tree_.x[p], tree_.y[p]}, 0).squared;
+  for (Index p = 0; p < tree_.size; ++p) {
+    const std::uint64_t dx = std::max(gap(tree_.x[p], box.minX), gap(tree_.x[p], box.maxX));
+    const std::uint64_t dy = std::max(gap(tree_.y[p], box.minY), gap(tree_.y[p], box.maxY));
+    treeReach[p] = dx * dx + dy * dy;
+  }
   std::vector<Index> byReach(tree_.size);
   for (Index p = 0; p < tree_.size; ++p) byReach[p] = p;
   std::sort(byReach.begin(), byReach.end(), [&](Index a, Index b) { return treeReach[a] < treeReach[b]; });
