@@ -242,7 +242,7 @@ void setFree(KdTree& tree, Index position, bool isFree) {
 
 namespace bottleneck_pairing {
 
-Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold) {
+Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool second) {
   assert(tree.label.size() == tree.size);
   Lowest best;
   // A node waits with its smallest label; the smaller one is tried first, so
@@ -259,14 +259,16 @@ Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold) {
       best.second = label;
     }
   };
+  // Without the second smallest, a box must beat the smallest.
+  const auto bound = [&] { return second ? best.second : best.first; };
   while (top > 0) {
     const Range r = stack[--top];
     const KdNode& node = tree.nodes[r.node];
-    if (node.minLabel >= best.second || maxSquared(node, a) < threshold) continue;
+    if (node.minLabel >= bound() || maxSquared(node, a) < threshold) continue;
     if (isLeaf(r)) {
       const bool allFar = minSquared(node, a) >= threshold;
       for (Index p = r.lo; p < r.hi; ++p)
-        if (tree.label[p] < best.second && (allFar || squaredTo(tree, a, p) >= threshold))
+        if (tree.label[p] < bound() && (allFar || squaredTo(tree, a, p) >= threshold))
           offer(tree.label[p], p);
       continue;
     }
@@ -276,6 +278,74 @@ Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold) {
     stack[top++] = lowFirst ? low : high;
   }
   return best;
+}
+
+namespace {
+
+using Wide = unsigned __int128;
+
+Wide wideSquared(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
+  const Wide dx = gap(ax, bx), dy = gap(ay, by);
+  return dx * dx + dy * dy;
+}
+
+Wide wideMinSquared(const KdNode& box, const Point& q) {
+  const Wide dx = q.x < box.minX ? gap(q.x, box.minX) : q.x > box.maxX ? gap(q.x, box.maxX) : 0;
+  const Wide dy = q.y < box.minY ? gap(q.y, box.minY) : q.y > box.maxY ? gap(q.y, box.maxY) : 0;
+  return dx * dx + dy * dy;
+}
+
+// Branch and bound for the usable point nearest to q: boxes no nearer than
+// the best so far go, the nearer child is tried first.
+template <class Prune, class Usable>
+Index nearestWhere(const KdTree& tree, const Point& q, Prune prune, Usable usable) {
+  Index best = kNone;
+  Wide bestSquared = ~Wide{0};
+  std::array<std::pair<Range, Wide>, kStackDepth> stack;
+  std::size_t top = 0;
+  stack[top++] = {{0, 0, tree.size}, wideMinSquared(tree.nodes[0], q)};
+  while (top > 0) {
+    const auto [r, near] = stack[--top];
+    const KdNode& node = tree.nodes[r.node];
+    if (near >= bestSquared || prune(node)) continue;
+    if (isLeaf(r)) {
+      for (Index p = r.lo; p < r.hi; ++p) {
+        if (!usable(p)) continue;
+        const Wide d = wideSquared(q.x, q.y, tree.x[p], tree.y[p]);
+        if (d < bestSquared) {
+          bestSquared = d;
+          best = p;
+        }
+      }
+      continue;
+    }
+    const Range low = lowChild(r), high = highChild(r);
+    const Wide lowNear = wideMinSquared(tree.nodes[low.node], q);
+    const Wide highNear = wideMinSquared(tree.nodes[high.node], q);
+    if (lowNear <= highNear) {
+      stack[top++] = {high, highNear};
+      stack[top++] = {low, lowNear};
+    } else {
+      stack[top++] = {low, lowNear};
+      stack[top++] = {high, highNear};
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+Index nearest(const KdTree& tree, const Point& q) {
+  return nearestWhere(tree, q, [](const KdNode&) { return false; }, [](Index) { return true; });
+}
+
+Index nearestFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, const Point& q) {
+  return nearestWhere(
+      tree, q,
+      [&](const KdNode& node) { return node.availableFree == 0 || maxSquared(node, a) < threshold; },
+      [&](Index p) {
+        return tree.available[p] && tree.isFree[p] && squaredTo(tree, a, p) >= threshold;
+      });
 }
 
 void setLabels(KdTree& tree, std::vector<Index> labels) {

@@ -70,13 +70,23 @@ Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor);
 // The two smallest labels among all points (available or not) at squared
 // distance >= threshold from a, and the position of one point with the
 // smallest; kNone for a label or position that does not exist.  Labels of
-// kNone count as absent.
+// kNone count as absent.  Without `second`, `second` is left kNone and the
+// query prunes harder.
 struct Lowest {
   Index position = kNone;
   Index first = kNone;
   Index second = kNone;
 };
-Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold);
+Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool second = true);
+
+// Guide queries, for a heuristic's preferences only: their distances are
+// exact in 128 bits, since two points of one set may be too far apart for
+// 64.
+// The position of a point nearest to q.
+Index nearest(const KdTree& tree, const Point& q);
+// The position of an available free point at squared distance >= threshold
+// from a that lies nearest to q, or kNone.
+Index nearestFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, const Point& q);
 
 // Gives every point a label (tree.label, by position) and brings each box's
 // smallest label up to date, in O(n).

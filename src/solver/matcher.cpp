@@ -67,7 +67,22 @@ Matcher::Matcher(const std::vector<Point>& from, KdTree tree, KdTree fromTree)
 // constrained free far tree point: the tree points with few far partners go
 // to the first who can take them, and the widely usable ones stay for the
 // rest.  One query per point, no search.
+void Matcher::setGuide(std::vector<Point> targets) {
+  assert(targets.size() == partner_.size());
+  guide_ = std::move(targets);
+}
+
 void Matcher::pairGreedily(std::uint64_t t) {
+  if (!guide_.empty()) {
+    for (const Index u : order_) {
+      if (partner_[u] != kNone) continue;
+      const Index p = nearestFreeFar(tree_, (*from_)[u], t, guide_[u]);
+      if (p == kNone) continue;
+      pair(u, p);
+      ++work_.greedyPairs;
+    }
+    return;
+  }
   std::vector<Index> labels(tree_.size, kNone);
   std::size_t free = 0;
   for (Index p = 0; p < tree_.size; ++p)
@@ -79,7 +94,7 @@ void Matcher::pairGreedily(std::uint64_t t) {
   setLabels(tree_, std::move(labels));
   for (const Index u : order_) {
     if (partner_[u] != kNone) continue;
-    const Lowest lowest = lowestFar(tree_, (*from_)[u], t);
+    const Lowest lowest = lowestFar(tree_, (*from_)[u], t, false);
     if (lowest.position == kNone) continue;
     pair(u, lowest.position);
     setLabel(tree_, lowest.position, kNone);

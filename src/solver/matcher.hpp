@@ -70,6 +70,11 @@ class Matcher {
   const MatcherWork& work() const { return work_; }
 
   void pair(Index u, Index p);
+  // Where each point of `from` should look for a partner first: the greedy
+  // stage then takes the free far point nearest to it, instead of the most
+  // constrained one.  From a solved sample, this carries the sample's
+  // global plan (which groups pair with which) over to the whole set.
+  void setGuide(std::vector<Point> targets);
   // Drops every pair at squared distance below t.
   void dropPairsBelow(std::uint64_t t);
   // The smallest squared distance of a pair; the pairing must be perfect.
@@ -121,6 +126,7 @@ class Matcher {
   std::vector<std::uint64_t> reach_;  // per point of `from`: squared distance to its farthest partner
   std::vector<Index> order_;      // points of `from`, most constrained first
   std::vector<Index> treeRank_;   // per tree position: its rank, most constrained first
+  std::vector<Point> guide_;      // per point of `from`: where to look first, or empty
   // Scratch of the current search.
   std::vector<std::uint8_t> entered_;  // per point of `from`: entered
   std::vector<std::uint8_t> dead_;     // per point of `from`: no augmenting path at this threshold

@@ -64,9 +64,17 @@ std::uint64_t upperBound(const std::vector<Point>& from, const KdTree& tree) {
 // where the farthest-partner bound may be twice too high.  It tends to fall
 // short on smooth inputs, whose optimum grows with n, and a sample too small
 // is not worth its probe: kInfinity below 40 000 points.
-std::uint64_t estimate(const std::vector<Point>& left, const std::vector<Point>& right) {
+// A random twentieth of each set, solved.
+struct Sample {
+  std::uint64_t squared = kInfinity;  // kInfinity: no sample
+  std::vector<Point> left, right;
+  std::vector<std::size_t> partner;
+};
+
+Sample estimate(const std::vector<Point>& left, const std::vector<Point>& right) {
   constexpr std::size_t kSampleFrom = 40000;
-  if (left.size() < kSampleFrom) return kInfinity;
+  Sample result;
+  if (left.size() < kSampleFrom) return result;
   const std::size_t m = left.size() / 20;
   std::mt19937_64 random(left.size());
   const auto sample = [&](const std::vector<Point>& points) {
@@ -80,9 +88,28 @@ std::uint64_t estimate(const std::vector<Point>& left, const std::vector<Point>&
     }
     return chosen;
   };
-  const std::vector<Point> sampleLeft = sample(left);
-  const std::vector<Point> sampleRight = sample(right);
-  return static_cast<std::uint64_t>(solve(sampleLeft, sampleRight, nullptr).squared);
+  result.left = sample(left);
+  result.right = sample(right);
+  Pairing pairing = solve(result.left, result.right, nullptr);
+  result.squared = static_cast<std::uint64_t>(pairing.squared);
+  result.partner = std::move(pairing.partner);
+  return result;
+}
+
+// Per point of `from`: the sample partner of its nearest sample point.
+std::vector<Point> guideFrom(const Sample& sample, const std::vector<Point>& from, bool fromLeft) {
+  const std::vector<Point>& near = fromLeft ? sample.left : sample.right;
+  std::vector<Point> partnerOf(near.size());
+  for (std::size_t i = 0; i < sample.left.size(); ++i) {
+    if (fromLeft)
+      partnerOf[i] = sample.right[sample.partner[i]];
+    else
+      partnerOf[sample.partner[i]] = sample.left[i];
+  }
+  const KdTree tree = buildKdTree(near);
+  std::vector<Point> targets(from.size());
+  for (std::size_t u = 0; u < from.size(); ++u) targets[u] = partnerOf[tree.id[nearest(tree, from[u])]];
+  return targets;
 }
 
 // Seconds since a start, read only when an anatomy is asked for.
@@ -117,7 +144,8 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, S
   SolveAnatomy scratch;
   SolveAnatomy& a = anatomy != nullptr ? *anatomy : scratch;
   StageClock clock(anatomy);
-  const std::uint64_t guess = estimate(left, right);
+  const Sample sample = estimate(left, right);
+  const std::uint64_t guess = sample.squared;
   clock.lap(&a.estimate);
 
   KdTree leftTree = buildKdTree(left);
@@ -129,6 +157,7 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, S
   const std::size_t n = left.size();
   Matcher m(fromLeft ? left : right, std::move(fromLeft ? rightTree : leftTree),
             std::move(fromLeft ? leftTree : rightTree));
+  if (guess != kInfinity) m.setGuide(guideFrom(sample, fromLeft ? left : right, fromLeft));
   clock.lap(&a.trees);
 
   // T* lies in [lo, hi].  `lowPairing` is a perfect pairing whose smallest
