@@ -15,33 +15,52 @@ using Wide = __int128;
 
 constexpr Wide kLimit = std::numeric_limits<std::int64_t>::max();
 
-struct Vertex {
-  Wide x;
-  Wide y;
-  std::size_t index;
+// One set's coordinates shifted to the box's corner, the right set's also
+// negated, so that hull(left) + hull(-right) holds every difference
+// left - right.  Computed on the fly rather than copied: the copies were most
+// of the process's memory on wide instances.  Each axis spans less than 2^62
+// here, so a shifted coordinate, a difference of two and a sum of one of each
+// set all stay below 2^63 in magnitude; only products are widened.
+struct ShiftedSet {
+  const std::vector<Point>& points;
+  std::int64_t minX, minY;
+  bool negated;
+
+  std::int64_t x(std::size_t i) const { return negated ? minX - points[i].x : points[i].x - minX; }
+  std::int64_t y(std::size_t i) const { return negated ? minY - points[i].y : points[i].y - minY; }
 };
 
-Wide cross(Wide ax, Wide ay, Wide bx, Wide by) { return ax * by - ay * bx; }
+Wide cross(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
+  return Wide{ax} * by - Wide{ay} * bx;
+}
 
 // Convex hull without collinear points, counter-clockwise, starting at the
-// lowest (then leftmost) vertex.
-std::vector<Vertex> hull(std::vector<Vertex> points) {
-  std::sort(points.begin(), points.end(), [](const Vertex& a, const Vertex& b) {
-    return a.y != b.y ? a.y < b.y : a.x < b.x;
-  });
+// lowest (then leftmost) vertex, of the given points of the set; `points` is
+// reordered.  Duplicates are ordered by index so that the named pair does not
+// depend on the sort's implementation.
+template <class Index>
+std::vector<Index> hullOf(const ShiftedSet& set, std::vector<Index>& points) {
+  const auto below = [&](Index a, Index b) {
+    const std::int64_t ay = set.y(a), by = set.y(b);
+    if (ay != by) return ay < by;
+    const std::int64_t ax = set.x(a), bx = set.x(b);
+    return ax != bx ? ax < bx : a < b;
+  };
+  std::sort(points.begin(), points.end(), below);
+  const auto same = [&](Index a, Index b) { return set.x(a) == set.x(b) && set.y(a) == set.y(b); };
   if (points.size() < 3) {
-    if (points.size() == 2 && points[0].x == points[1].x && points[0].y == points[1].y)
-      points.pop_back();
+    if (points.size() == 2 && same(points[0], points[1])) points.pop_back();
     return points;
   }
   // Andrew's monotone chain, sorted by (y, x) so that the chain starts at the
   // lowest vertex: the right chain goes up, the left chain comes back down.
-  std::vector<Vertex> out(2 * points.size());
+  std::vector<Index> out(2 * points.size());
   std::size_t k = 0;
-  const auto turn = [&](const Vertex& o, const Vertex& a, const Vertex& b) {
-    return cross(a.x - o.x, a.y - o.y, b.x - o.x, b.y - o.y);
+  const auto turn = [&](Index o, Index a, Index b) {
+    const std::int64_t ox = set.x(o), oy = set.y(o);
+    return cross(set.x(a) - ox, set.y(a) - oy, set.x(b) - ox, set.y(b) - oy);
   };
-  for (const Vertex& p : points) {
+  for (const Index p : points) {
     while (k >= 2 && turn(out[k - 2], out[k - 1], p) <= 0) --k;
     out[k++] = p;
   }
@@ -50,33 +69,89 @@ std::vector<Vertex> hull(std::vector<Vertex> points) {
     while (k >= lower && turn(out[k - 2], out[k - 1], points[i]) <= 0) --k;
     out[k++] = points[i];
   }
-  out.resize(k - 1);
-  return out;
+  return std::vector<Index>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(k - 1));
 }
 
-// The pair whose difference is the farthest vertex of hull(p) + hull(q).
-PointPair farthestPair(const std::vector<Vertex>& p, const std::vector<Vertex>& q, Wide& best) {
-  PointPair pair{p[0].index, q[0].index};
+// The set's hull.  Akl-Toussaint: a point strictly inside the hull of the
+// extremes along eight directions is no hull vertex, and on spread-out sets
+// that discards nearly every point before the sort.
+template <class Index>
+std::vector<Index> hull(const ShiftedSet& set) {
+  const std::size_t n = set.points.size();
+  // Extremes of y, x - y, x, x + y, in both senses; x + y and x - y fit in
+  // 64 bits, as shifted coordinates are below 2^62 in magnitude.
+  const auto key = [&](std::size_t i, int direction) -> std::int64_t {
+    switch (direction) {
+      case 0: return set.y(i);
+      case 1: return set.x(i) - set.y(i);
+      case 2: return set.x(i);
+      default: return set.x(i) + set.y(i);
+    }
+  };
+  std::size_t low[4] = {0, 0, 0, 0}, high[4] = {0, 0, 0, 0};
+  std::int64_t lowKey[4], highKey[4];
+  for (int d = 0; d < 4; ++d) lowKey[d] = highKey[d] = key(0, d);
+  for (std::size_t i = 1; i < n; ++i) {
+    for (int d = 0; d < 4; ++d) {
+      const std::int64_t v = key(i, d);
+      if (v < lowKey[d]) lowKey[d] = v, low[d] = i;
+      if (v > highKey[d]) highKey[d] = v, high[d] = i;
+    }
+  }
+  std::vector<Index> extremes;
+  for (int d = 0; d < 4; ++d) {
+    extremes.push_back(static_cast<Index>(low[d]));
+    extremes.push_back(static_cast<Index>(high[d]));
+  }
+  std::sort(extremes.begin(), extremes.end());
+  extremes.erase(std::unique(extremes.begin(), extremes.end()), extremes.end());
+  const std::vector<Index> polygon = hullOf(set, extremes);
+
+  const auto strictlyInside = [&](std::size_t i) {
+    // A hull of fewer than three vertices has no inside.
+    if (polygon.size() < 3) return false;
+    const std::int64_t px = set.x(i), py = set.y(i);
+    for (std::size_t v = 0; v < polygon.size(); ++v) {
+      const Index a = polygon[v];
+      const Index b = polygon[(v + 1) % polygon.size()];
+      const std::int64_t ax = set.x(a), ay = set.y(a);
+      if (cross(set.x(b) - ax, set.y(b) - ay, px - ax, py - ay) <= 0) return false;
+    }
+    return true;
+  };
+  std::vector<Index> candidates;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!strictlyInside(i)) candidates.push_back(static_cast<Index>(i));
+  return hullOf(set, candidates);
+}
+
+// The pair whose difference is the farthest vertex of hull(p) + hull(q), and
+// its squared distance.
+template <class Index>
+PointPair farthestPair(const ShiftedSet& left, const std::vector<Index>& p,
+                       const ShiftedSet& right, const std::vector<Index>& q, Wide& best) {
+  PointPair pair{p[0], q[0]};
   best = -1;
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < p.size() || j < q.size()) {
-    const Vertex& a = p[i % p.size()];
-    const Vertex& b = q[j % q.size()];
-    const Wide x = a.x + b.x;
-    const Wide y = a.y + b.y;
+    const Index a = p[i % p.size()];
+    const Index b = q[j % q.size()];
+    const Wide x = left.x(a) + right.x(b);
+    const Wide y = left.y(a) + right.y(b);
     if (x * x + y * y > best) {
       best = x * x + y * y;
-      pair = {a.index, b.index};
+      pair = {a, b};
     }
     if (i == p.size()) {
       ++j;
     } else if (j == q.size()) {
       ++i;
     } else {
-      const Vertex& a2 = p[(i + 1) % p.size()];
-      const Vertex& b2 = q[(j + 1) % q.size()];
-      const Wide turn = cross(a2.x - a.x, a2.y - a.y, b2.x - b.x, b2.y - b.y);
+      const Index a2 = p[(i + 1) % p.size()];
+      const Index b2 = q[(j + 1) % q.size()];
+      const Wide turn = cross(left.x(a2) - left.x(a), left.y(a2) - left.y(a),
+                              right.x(b2) - right.x(b), right.y(b2) - right.y(b));
       if (turn >= 0) ++i;
       if (turn <= 0) ++j;
     }
@@ -114,22 +189,17 @@ PointPair farApartAlongAxis(const std::vector<Point>& left, const std::vector<Po
 }
 
 // The farthest pair, when it is beyond the range, as a vertex of
-// hull(left) + hull(-right), on coordinates shifted to the box's corner so
-// that every sum stays well within 128 bits.
+// hull(left) + hull(-right).  32-bit indices whenever they suffice: they are
+// the only per-point memory here.
+template <class Index>
 std::optional<PointPair> farthestBeyondRange(const std::vector<Point>& left,
                                              const std::vector<Point>& right, const Box& box) {
-  const Wide minX = box.minX, minY = box.minY;
-  std::vector<Vertex> shiftedLeft;
-  shiftedLeft.reserve(left.size());
-  for (std::size_t i = 0; i < left.size(); ++i)
-    shiftedLeft.push_back({left[i].x - minX, left[i].y - minY, i});
-  std::vector<Vertex> negatedRight;
-  negatedRight.reserve(right.size());
-  for (std::size_t j = 0; j < right.size(); ++j)
-    negatedRight.push_back({minX - right[j].x, minY - right[j].y, j});
+  const ShiftedSet shiftedLeft{left, box.minX, box.minY, false};
+  const ShiftedSet negatedRight{right, box.minX, box.minY, true};
+  const std::vector<Index> leftHull = hull<Index>(shiftedLeft);
+  const std::vector<Index> rightHull = hull<Index>(negatedRight);
   Wide best = 0;
-  const PointPair pair =
-      farthestPair(hull(std::move(shiftedLeft)), hull(std::move(negatedRight)), best);
+  const PointPair pair = farthestPair(shiftedLeft, leftHull, negatedRight, rightHull, best);
   if (best > kLimit) return pair;
   return {};
 }
@@ -160,7 +230,9 @@ std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
   if (spanX >= kHuge || spanY >= kHuge) return farApartAlongAxis(left, right, spanX >= kHuge);
   // A box whose diagonal fits settles almost every instance.
   if (spanX * spanX + spanY * spanY <= kLimit) return {};
-  return farthestBeyondRange(left, right, box);
+  if (std::max(left.size(), right.size()) <= std::numeric_limits<std::uint32_t>::max())
+    return farthestBeyondRange<std::uint32_t>(left, right, box);
+  return farthestBeyondRange<std::size_t>(left, right, box);
 }
 
 }  // namespace bottleneck_pairing

@@ -31,9 +31,16 @@ struct PointPair {
 //
 // Idea: a bounding box whose diagonal fits settles almost every instance in
 // one pass.  Otherwise the farthest pair is a vertex of the Minkowski sum of
-// hull(left) and hull(-right), found by merging the two hulls' edges by angle;
-// all of it runs in 128-bit integers on coordinates shifted to the box's corner.
-// Time O(n) on the common path, O(n log n) otherwise; memory O(n).
+// hull(left) and hull(-right), found by merging the two hulls' edges by angle.
+// Before each hull, every point strictly inside the hull of the set's extremes
+// along eight directions is discarded (Akl-Toussaint), and only the rest is
+// sorted.  Coordinates are read in place, shifted to the box's corner, in
+// 64 bits; only products are widened to 128.
+// Time O(n) on the common path, O(n) plus O(h log h) for the h points that
+// survive the discard otherwise.  Memory: nothing per point on the common
+// path, otherwise at most 16 bytes per point of one set (32-bit indices of
+// the survivors, of the hull being built and of the other set's hull),
+// beside the input.
 std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
                                          const std::vector<Point>& right);
 
