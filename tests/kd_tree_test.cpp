@@ -78,4 +78,104 @@ TEST(KdTree, QueriesAgreeWithALinearScan) {
   EXPECT_EQ(ran, 300 * 40);
 }
 
+// The queries that push-relabel, its relabels and the guided greedy stage
+// use, against a linear scan: labels with ties and absent ones, changed one
+// at a time; the guide queries' nearest points; and takeFar, which must
+// take exactly the far available points, leave them taken for the next
+// query, and come back whole after makeAllAvailable.
+TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
+  int ran = 0;
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937_64 random(seed * 31);
+    const std::int64_t range = seed % 3 == 0 ? 5 : seed % 3 == 1 ? 1000 : 1000000000;
+    const auto coordinate = [&] {
+      return std::uniform_int_distribution<std::int64_t>(-range, range)(random);
+    };
+    const std::size_t n = 1 + random() % 200;
+    std::vector<Point> points(n);
+    for (Point& p : points) p = {coordinate(), coordinate()};
+    KdTree tree = buildKdTree(points);
+    // Labels by position: small ones, so that ties are common, and some absent.
+    const auto randomLabel = [&] { return random() % 5 == 0 ? kNone : static_cast<Index>(random() % 8); };
+    std::vector<Index> labels(n);
+    for (Index& l : labels) l = randomLabel();
+    setLabels(tree, labels);
+    std::vector<bool> available(n, true), isFree(n, true);  // by position
+    for (Index p = 0; p < n; ++p) {
+      if (random() % 3 == 0) setAvailable(tree, p, available[p] = false);
+      if (random() % 2 == 0) setFree(tree, p, isFree[p] = false);
+    }
+    const auto at = [&](Index p) { return Point{tree.x[p], tree.y[p]}; };
+    for (int query = 0; query < 40; ++query) {
+      const Index changed = static_cast<Index>(random() % n);
+      labels[changed] = randomLabel();
+      setLabel(tree, changed, labels[changed]);
+      const Point a{coordinate(), coordinate()};
+      const std::uint64_t t = query % 2 == 0 ? scanSquared(a, points[random() % n])
+                                             : scanSquared(a, {coordinate(), coordinate()});
+      std::vector<Index> far;  // labels of far points, every point counted
+      for (Index p = 0; p < n; ++p)
+        if (labels[p] != kNone && scanSquared(a, at(p)) >= t) far.push_back(labels[p]);
+      std::sort(far.begin(), far.end());
+      for (const bool second : {true, false}) {
+        const Lowest lowest = lowestFar(tree, a, t, second);
+        ASSERT_EQ(lowest.first, far.empty() ? kNone : far[0]) << "seed " << seed << " query " << query;
+        if (second) {
+          ASSERT_EQ(lowest.second, far.size() < 2 ? kNone : far[1]) << "seed " << seed;
+        }
+        if (!far.empty()) {
+          ASSERT_NE(lowest.position, kNone) << "seed " << seed;
+          ASSERT_EQ(labels[lowest.position], far[0]) << "seed " << seed;
+          ASSERT_GE(scanSquared(a, at(lowest.position)), t) << "seed " << seed;
+        }
+      }
+
+      // The guide queries, with 128-bit distances as they compute them.
+      const Point q{coordinate(), coordinate()};
+      const auto wide = [](const Point& u, const Point& v) {
+        const auto dx = static_cast<__int128>(u.x) - v.x, dy = static_cast<__int128>(u.y) - v.y;
+        return dx * dx + dy * dy;
+      };
+      __int128 nearestSquared = -1, nearestUsable = -1;
+      for (Index p = 0; p < n; ++p) {
+        const __int128 d = wide(q, at(p));
+        if (nearestSquared < 0 || d < nearestSquared) nearestSquared = d;
+        if (available[p] && isFree[p] && scanSquared(a, at(p)) >= t && (nearestUsable < 0 || d < nearestUsable))
+          nearestUsable = d;
+      }
+      ASSERT_TRUE(wide(q, at(nearest(tree, q))) == nearestSquared) << "seed " << seed;
+      const Index guided = nearestFreeFar(tree, a, t, q);
+      ASSERT_EQ(guided != kNone, nearestUsable >= 0) << "seed " << seed << " query " << query;
+      if (guided != kNone) {
+        ASSERT_TRUE(available[guided] && isFree[guided] && scanSquared(a, at(guided)) >= t) << "seed " << seed;
+        ASSERT_TRUE(wide(q, at(guided)) == nearestUsable) << "seed " << seed;
+      }
+      ++ran;
+    }
+
+    // takeFar from a few points in turn: each takes exactly the far points
+    // that the ones before left available.
+    makeAllAvailable(tree);
+    std::vector<bool> left(n, true);
+    for (int take = 0; take < 5; ++take) {
+      const Point a{coordinate(), coordinate()};
+      const std::uint64_t t = scanSquared(a, points[random() % n]);
+      std::vector<Index> expected, taken;
+      for (Index p = 0; p < n; ++p)
+        if (left[p] && scanSquared(a, at(p)) >= t) {
+          expected.push_back(p);
+          left[p] = false;
+        }
+      takeFar(tree, a, t, taken);
+      std::sort(taken.begin(), taken.end());
+      ASSERT_EQ(taken, expected) << "seed " << seed << " take " << take;
+    }
+    makeAllAvailable(tree);
+    std::vector<Index> all;
+    collectFar(tree, points[0], 0, all);
+    ASSERT_EQ(all.size(), n) << "seed " << seed;
+  }
+  EXPECT_EQ(ran, 300 * 40);
+}
+
 }  // namespace

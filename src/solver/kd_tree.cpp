@@ -192,6 +192,37 @@ void collectFar(const KdTree& tree, const Point& a, std::uint64_t threshold,
   }
 }
 
+namespace {
+
+// takeFar below r; returns how many points it took.
+Index takeFarBelow(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out,
+                   Range r) {
+  KdNode& node = tree.nodes[r.node];
+  if (node.available == 0 || maxSquared(node, a) < threshold) return 0;
+  const bool allFar = minSquared(node, a) >= threshold;
+  Index taken = 0;
+  if (allFar || isLeaf(r)) {
+    for (Index p = r.lo; p < r.hi; ++p)
+      if (tree.available[p] && (allFar || squaredTo(tree, a, p) >= threshold)) {
+        tree.available[p] = 0;
+        out.push_back(p);
+        ++taken;
+      }
+  } else {
+    // Every far point goes, so the order of the children does not matter.
+    taken += takeFarBelow(tree, a, threshold, out, lowChild(r));
+    taken += takeFarBelow(tree, a, threshold, out, highChild(r));
+  }
+  node.available -= taken;
+  return taken;
+}
+
+}  // namespace
+
+void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out) {
+  takeFarBelow(tree, a, threshold, out, {0, 0, tree.size});
+}
+
 Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor) {
   Farthest best;
   std::uint64_t need = floor;  // squared distance a new best must reach

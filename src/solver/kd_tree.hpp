@@ -58,6 +58,12 @@ Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool 
 void collectFar(const KdTree& tree, const Point& a, std::uint64_t threshold,
                 std::vector<Index>& out);
 
+// collectFar, and makes the points it appends unavailable, updating the
+// counts on the way back up the tree instead of once per point.  Leaves the
+// counts below a box it emptied as they were (nothing reaches them through
+// an empty box), so the tree's only way back is makeAllAvailable.
+void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out);
+
 struct Farthest {
   Index position = kNone;
   std::uint64_t squared = 0;

@@ -288,9 +288,8 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
       break;
     }
     found_.clear();
-    collectFar(fromTree_, {tree_.x[p], tree_.y[p]}, t, found_);
+    takeFar(fromTree_, {tree_.x[p], tree_.y[p]}, t, found_);
     for (const Index q : found_) {
-      setAvailable(fromTree_, q, false);
       ++reachedAll;
       const Index u = fromTree_.id[q];
       const Index next = partner_[u];

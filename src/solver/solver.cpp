@@ -21,7 +21,8 @@
 //
 // A Hall step may gain little: each bound below t can be only a few pairs'
 // worth lower when the unpaired count falls slowly.  When a step does not
-// halve the unpaired count, the next probe gallops down from the bound, by
+// lower the unpaired count, or has not halved it kSlowSteps times in a row,
+// the next probe gallops down from the bound, by
 // twice the last gap each time, until a probe succeeds; between a perfect
 // pairing's smallest pair (a lower bound on T*) and the best upper bound the
 // probes then halve the gap.  Both bounds snap to actual pairs' squared
@@ -134,6 +135,10 @@ class StageClock {
 
 }  // namespace
 
+// Hall steps in a row that may fail to halve the unpaired count before the
+// search gallops instead.
+constexpr std::size_t kSlowSteps = 4;
+
 Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right) {
   return solve(left, right, nullptr);
 }
@@ -177,6 +182,7 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, S
   bool lastPerfect = false;
   bool failedOnce = false;
   bool weak = false;  // whether the last Hall step gained too little
+  std::size_t slowSteps = 0;
   std::uint64_t rise = 4 * margin;
   for (;;) {
     ++a.probes;
@@ -199,7 +205,11 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, S
       failedOnce = true;
       highPairing = m.partners();
       highUnpaired = failures;
-      weak = 2 * failures > lastFailures;
+      // A step gains too little when the unpaired count does not fall, or
+      // when it has fallen by less than half kSlowSteps times in a row.
+      slowSteps = 2 * failures <= lastFailures ? 0 : slowSteps + 1;
+      weak = failures >= lastFailures || slowSteps >= kSlowSteps;
+      if (weak) slowSteps = 0;
       lastFailures = failures;
       if (lo >= hi) {
         if (!lowPairing.empty()) break;
