@@ -288,3 +288,58 @@ TEST(Cli, Arguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// Standard input a pipe that the writer keeps open: the program must judge
+// an endless token as soon as it cannot be a number, and answer as soon as
+// the blank after the last needed number has come, without waiting for the
+// end of the input.  A program that waits is killed at the deadline.
+TEST(Cli, ReadsNoMoreThanItNeedsFromAnOpenPipe) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    PipeInput input;
+    std::string out;    // expected standard output, exactly
+    int status;
+    std::string error;  // expected part of the message, "" for none
+  } cases[] = {
+      {"endless NUL bytes", {}, {{}, std::string(1, '\0')}, "", 1,
+       "line 1: the point count is not a decimal integer: \"????????????????????????...\""},
+      {"endless digits as the count", {}, {{}, "1"}, "", 1,
+       "line 1: the point count is outside the signed 64-bit range: \"111111111111111111111111...\""},
+      {"endless digits as a coordinate", {}, {{"1\n0 0\n3 "}, "7"}, "", 1,
+       "line 3: y of right point 0 (coordinate 4 of 4) is outside the signed 64-bit range: "
+       "\"777777777777777777777777...\""},
+      {"leading zeros, then endless digits", {}, {{"1 0 0 0 -" + std::string(100, '0')}, "9"}, "", 1,
+       "y of right point 0 (coordinate 4 of 4) is outside the signed 64-bit range: \"-00000000000000000000000..."},
+      {"digits, then endless letters", {}, {{"1 0 0 12"}, "x"}, "", 1,
+       "x of right point 0 (coordinate 3 of 4) is not a decimal integer: \"12xxxxxxxxxxxxxxxxxxxxxx...\""},
+      {"a sign, then endless signs", {}, {{"1 0 "}, "-"}, "", 1,
+       "y of left point 0 (coordinate 2 of 4) is not a decimal integer: \"------------------------...\""},
+      {"the pipe stays open after the last line", {}, {{"1 0 0 3 4\n"}, ""}, "5.000000000\n", 0, ""},
+      {"the pipe stays open after a blank", {"--pairs"}, {{"2 0 0 10 0 1 0 11 0 "}, ""},
+       "9.000000000\n0 1\n1 0\n", 0, ""},
+      {"endless text after the instance", {}, {{"1 0 0 3 4\t"}, "text "}, "5.000000000\n", 0, ""},
+      {"the last number goes on in the next write", {}, {{"1 0 0 3 4", "5\n"}, ""},
+       "45.099889135\n", 0, ""},
+      {"a long number goes on in the next write", {}, {{"1 0 0 3 " + std::string(100, '0'), "4\n"}, ""},
+       "5.000000000\n", 0, ""},
+      {"the count goes on in the next write", {}, {{"1", "\n0 0 3 4\n"}, ""}, "5.000000000\n", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const PipeResult result = runProgramThroughPipe(c.arguments, c.input);
+    ASSERT_FALSE(result.timedOut) << c.name << ": still reading at the deadline";
+    EXPECT_EQ(result.status, c.status) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    if (c.error.empty()) {
+      EXPECT_EQ(result.err, "") << c.name;
+    } else {
+      EXPECT_EQ(result.err.rfind("bottleneck-pairing: ", 0), 0U) << c.name << ": " << result.err;
+      EXPECT_NE(result.err.find(c.error), std::string::npos) << c.name << ": " << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << c.name << ": one line";
+    }
+  }
+}
+
+}  // namespace
