@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -339,6 +344,93 @@ TEST(Cli, ReadsNoMoreThanItNeedsFromAnOpenPipe) {
       EXPECT_NE(result.err.find(c.error), std::string::npos) << c.name << ": " << result.err;
       EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << c.name << ": one line";
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the program on the input file with the arguments, and sends it the
+// signal as soon as a temporary file appears in the directory: the wait
+// status, and whether the signal came while the file was being written
+// (the target still has its old content then, and the signal ended the run).
+struct Interrupted {
+  int status = 0;
+  bool duringTheWrite = false;
+};
+
+Interrupted interruptTheWrite(const std::string& inputPath, const std::string& directory,
+                              const std::string& target, int signal) {
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, directory.c_str(), IN_CREATE) < 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Signals as a fresh shell leaves them, whatever the test runner set.
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int in = ::open(inputPath.c_str(), O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    const std::string svg = "--svg=" + target;
+    ::execl(PROGRAM_PATH, PROGRAM_PATH, svg.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Waits for the temporary file's creation; the program ends in seconds.
+  alignas(inotify_event) char events[4096];
+  for (bool created = false; !created;) {
+    pollfd ready{watch, POLLIN, 0};
+    if (::poll(&ready, 1, 30000) <= 0) break;
+    const ssize_t got = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0 && std::string(event->name).rfind(".bottleneck-pairing-", 0) == 0)
+        created = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::kill(child, signal);
+  Interrupted result;
+  ::waitpid(child, &result.status, 0);
+  ::close(watch);
+  result.duringTheWrite = WIFSIGNALED(result.status) && WTERMSIG(result.status) == signal &&
+                          readWholeFile(target) == "old";
+  return result;
+}
+
+// An interrupt while the picture is written leaves the old picture and no
+// temporary file, and ends the program as the signal does.  The signal is
+// sent when the temporary file appears; a run that finished the picture
+// before the signal came shows nothing and is run again.
+TEST(Cli, AnInterruptedPictureLeavesNoTemporaryFile) {
+  const TemporaryDirectory directory;
+  ASSERT_FALSE(directory.path().empty());
+  // Large enough for a picture of some megabytes: the time it takes to write
+  // is the window for the signal.
+  const std::string inputPath = directory / "input.txt";
+  std::ofstream(inputPath) << inputText(randomInstance(7, 30000, Layout::wideRange));
+  const std::string pictures = directory / "pictures";
+  std::filesystem::create_directory(pictures);
+  const std::string target = pictures + "/picture.svg";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    int caught = 0;
+    for (int attempt = 0; attempt < 20 && caught < 3; ++attempt) {
+      std::ofstream(target) << "old";
+      const Interrupted run = interruptTheWrite(inputPath, pictures, target, signal);
+      if (!run.duringTheWrite) continue;
+      ++caught;
+      EXPECT_EQ(std::filesystem::directory_iterator(pictures)->path().filename(), "picture.svg");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pictures),
+                              std::filesystem::directory_iterator()),
+                1)
+          << strsignal(signal) << ": a temporary file is left";
+    }
+    EXPECT_GT(caught, 0) << strsignal(signal) << ": no run was caught while writing the picture";
   }
 }
 

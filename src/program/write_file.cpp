@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "temporary_file.hpp"
+
 namespace bottleneck_pairing {
 
 namespace {
@@ -58,8 +60,9 @@ void writeFile(const std::string& path, std::string_view text) {
     return;
   }
   // A fixed short name, so that the temporary name is valid wherever path is.
-  std::string temporary = directoryOf(path) + "/.bottleneck-pairing-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
+  std::string temporaryName = directoryOf(path) + "/.bottleneck-pairing-XXXXXX";
+  TemporaryFile temporary;
+  const int fd = temporary.make(temporaryName);
   if (fd < 0) failWith(errno);
   const mode_t mode = exists ? existing.st_mode & 07777 : newFileMode();
   int error = ::fchmod(fd, mode) != 0 ? errno : writeAll(fd, text);
@@ -67,11 +70,8 @@ void writeFile(const std::string& path, std::string_view text) {
   // where the old one was.
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    failWith(error);
-  }
+  if (error == 0) error = temporary.renameTo(path);
+  if (error != 0) failWith(error);  // the temporary file goes with `temporary`
 }
 
 }  // namespace bottleneck_pairing
