@@ -435,3 +435,19 @@ TEST(Cli, AnInterruptedPictureLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of the system's that takes no picture, in a directory that takes
+// no new file: the message gives the file's own reason, not the failure to
+// make a temporary file beside it.
+TEST(Cli, NamesTheRealReasonAFileCannotBeWritten) {
+  if (!std::filesystem::exists("/proc/version")) GTEST_SKIP() << "no /proc/version here";
+  const ProgramResult result = runProgram({"--svg", "/proc/version"}, "1 0 0 3 4\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("bottleneck-pairing: cannot write '/proc/version': ", 0), 0U) << result.err;
+  EXPECT_EQ(result.err.find(std::strerror(ENOENT)), std::string::npos) << result.err;
+}
+
+}  // namespace
