@@ -158,9 +158,8 @@ int writeAs(uid_t user, const std::string& path) {
       try {
         writeFile(path, "new");
       } catch (const WriteError& failure) {
-        error = EIO;
-        for (const int candidate : {EACCES, EPERM, EROFS, ENOENT})
-          if (std::string(failure.what()) == std::strerror(candidate)) error = candidate;
+        // The message is the system's text for the errno; find which.
+        for (error = 1; error < 256 && std::string(failure.what()) != std::strerror(error);) ++error;
       }
     }
     [[maybe_unused]] const ssize_t written = ::write(result[1], &error, sizeof error);
