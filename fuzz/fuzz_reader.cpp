@@ -5,13 +5,14 @@
 // independent reading of the same rules: split at white space, take the count
 // and 4n numbers of the form [+-]?[0-9]+ within 64 bits, ignore the rest.
 // The error must name the line and the coordinate where that reading fails,
-// on one printable line.  A valid instance printed back as text reads the
+// and end with the first characters of a bad token, on one printable line.  A valid instance printed back as text reads the
 // same.  For some of the inputs the text is also read again behind about a
 // megabyte of blanks, so that it straddles the reader's block boundary at a
 // point chosen by the input; blanks change nothing, so the outcome must be
 // identical, error message and all.
 // Cost per input: linear in its length, plus the reader's 1 MiB block per
 // read (two or three reads).
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -79,12 +80,18 @@ bool isBlank(char c) {
 
 enum class Number { ok, notInteger, outOfRange };
 
+// A token is judged by the first character that settles it: one that is not
+// a digit makes it not an integer, a twentieth digit after the leading zeros
+// puts it out of range (2^63 has 19), whatever comes after.
 Number parse(std::string_view token, std::int64_t& value) {
   std::string_view digits = token;
   if (digits[0] == '+' || digits[0] == '-') digits.remove_prefix(1);
   if (digits.empty()) return Number::notInteger;
-  for (const char c : digits)
-    if (c < '0' || c > '9') return Number::notInteger;
+  const std::size_t firstSignificant = std::min(digits.find_first_not_of('0'), digits.size());
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (digits[i] < '0' || digits[i] > '9') return Number::notInteger;
+    if (i >= firstSignificant + 19) return Number::outOfRange;
+  }
   // from_chars takes a leading '-' but not a '+'.
   const std::string_view number = token[0] == '+' ? digits : token;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
@@ -94,9 +101,13 @@ Number parse(std::string_view token, std::int64_t& value) {
   return Number::ok;
 }
 
-const char* phraseOf(Number number) {
-  return number == Number::notInteger ? "is not a decimal integer"
-                                      : "is outside the signed 64-bit range";
+// The end of the message about a bad token: what is wrong with it, then its
+// first 24 characters, unprintable ones as '?', and "..." when it is longer.
+std::string phraseOf(Number number, std::string_view token) {
+  std::string phrase = number == Number::notInteger ? "is not a decimal integer: \""
+                                                    : "is outside the signed 64-bit range: \"";
+  for (const char c : token.substr(0, 24)) phrase += c >= ' ' && c <= '~' ? c : '?';
+  return phrase + (token.size() > 24 ? "...\"" : "\"");
 }
 
 Expected expect(std::string_view text) {
@@ -115,7 +126,7 @@ Expected expect(std::string_view text) {
   const std::string where = "line " + std::to_string(line) + ": ";
   std::int64_t n = 0;
   if (const Number kind = parse(token, n); kind != Number::ok)
-    return {std::nullopt, where + "the point count ", phraseOf(kind)};
+    return {std::nullopt, where + "the point count ", phraseOf(kind, token)};
   if (n < 1) return {std::nullopt, where + "the point count must be at least 1", ""};
   if (n > std::numeric_limits<std::int64_t>::max() / 4)
     return {std::nullopt, where + "the point count " + std::to_string(n) + " is too large", ""};
@@ -132,7 +143,7 @@ Expected expect(std::string_view text) {
     if (const Number kind = parse(token, value); kind != Number::ok)
       return {std::nullopt, "line " + std::to_string(line) + ": ",
               "(coordinate " + std::to_string(index + 1) + " of " + std::to_string(4 * n) +
-                  ") " + phraseOf(kind)};
+                  ") " + phraseOf(kind, token)};
     if (index % 2 == 0)
       x = value;
     else
@@ -173,6 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         got.error.find(expected.phrase) == std::string::npos)
       fault(text, "the message \"" + got.error + "\" should start with \"" + expected.start +
                       "\" and contain \"" + expected.phrase + "\"");
+    if (!expected.phrase.empty() && expected.phrase.back() == '"' &&
+        got.error.size() - got.error.rfind(expected.phrase) != expected.phrase.size())
+      fault(text, "the message \"" + got.error + "\" should end with " + expected.phrase);
   }
 
   // Scanning the megabyte of blanks costs some thirty times a whole short

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -285,6 +290,164 @@ TEST(Cli, Arguments) {
       check(c);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Standard input a pipe that the writer keeps open: the program must judge
+// an endless token as soon as it cannot be a number, and answer as soon as
+// the blank after the last needed number has come, without waiting for the
+// end of the input.  A program that waits is killed at the deadline.
+TEST(Cli, ReadsNoMoreThanItNeedsFromAnOpenPipe) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    PipeInput input;
+    std::string out;    // expected standard output, exactly
+    int status;
+    std::string error;  // expected part of the message, "" for none
+  } cases[] = {
+      {"endless NUL bytes", {}, {{}, std::string(1, '\0')}, "", 1,
+       "line 1: the point count is not a decimal integer: \"????????????????????????...\""},
+      {"endless digits as the count", {}, {{}, "1"}, "", 1,
+       "line 1: the point count is outside the signed 64-bit range: \"111111111111111111111111...\""},
+      {"endless digits as a coordinate", {}, {{"1\n0 0\n3 "}, "7"}, "", 1,
+       "line 3: y of right point 0 (coordinate 4 of 4) is outside the signed 64-bit range: "
+       "\"777777777777777777777777...\""},
+      {"leading zeros, then endless digits", {}, {{"1 0 0 0 -" + std::string(100, '0')}, "9"}, "", 1,
+       "y of right point 0 (coordinate 4 of 4) is outside the signed 64-bit range: \"-00000000000000000000000..."},
+      {"digits, then endless letters", {}, {{"1 0 0 12"}, "x"}, "", 1,
+       "x of right point 0 (coordinate 3 of 4) is not a decimal integer: \"12xxxxxxxxxxxxxxxxxxxxxx...\""},
+      {"a sign, then endless signs", {}, {{"1 0 "}, "-"}, "", 1,
+       "y of left point 0 (coordinate 2 of 4) is not a decimal integer: \"------------------------...\""},
+      {"the pipe stays open after the last line", {}, {{"1 0 0 3 4\n"}, ""}, "5.000000000\n", 0, ""},
+      {"the pipe stays open after a blank", {"--pairs"}, {{"2 0 0 10 0 1 0 11 0 "}, ""},
+       "9.000000000\n0 1\n1 0\n", 0, ""},
+      {"endless text after the instance", {}, {{"1 0 0 3 4\t"}, "text "}, "5.000000000\n", 0, ""},
+      {"the last number goes on in the next write", {}, {{"1 0 0 3 4", "5\n"}, ""},
+       "45.099889135\n", 0, ""},
+      {"a long number goes on in the next write", {}, {{"1 0 0 3 " + std::string(100, '0'), "4\n"}, ""},
+       "5.000000000\n", 0, ""},
+      {"the count goes on in the next write", {}, {{"1", "\n0 0 3 4\n"}, ""}, "5.000000000\n", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const PipeResult result = runProgramThroughPipe(c.arguments, c.input);
+    ASSERT_FALSE(result.timedOut) << c.name << ": still reading at the deadline";
+    EXPECT_EQ(result.status, c.status) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    if (c.error.empty()) {
+      EXPECT_EQ(result.err, "") << c.name;
+    } else {
+      EXPECT_EQ(result.err.rfind("bottleneck-pairing: ", 0), 0U) << c.name << ": " << result.err;
+      EXPECT_NE(result.err.find(c.error), std::string::npos) << c.name << ": " << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << c.name << ": one line";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the program on the input file with the arguments, and sends it the
+// signal as soon as a temporary file appears in the directory: the wait
+// status, and whether the signal came while the file was being written
+// (the target still has its old content then, and the signal ended the run).
+struct Interrupted {
+  int status = 0;
+  bool duringTheWrite = false;
+};
+
+Interrupted interruptTheWrite(const std::string& inputPath, const std::string& directory,
+                              const std::string& target, int signal) {
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, directory.c_str(), IN_CREATE) < 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Signals as a fresh shell leaves them, whatever the test runner set.
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int in = ::open(inputPath.c_str(), O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    const std::string svg = "--svg=" + target;
+    ::execl(PROGRAM_PATH, PROGRAM_PATH, svg.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Waits for the temporary file's creation; the program ends in seconds.
+  alignas(inotify_event) char events[4096];
+  for (bool created = false; !created;) {
+    pollfd ready{watch, POLLIN, 0};
+    if (::poll(&ready, 1, 30000) <= 0) break;
+    const ssize_t got = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0 && std::string(event->name).rfind(".bottleneck-pairing-", 0) == 0)
+        created = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::kill(child, signal);
+  Interrupted result;
+  ::waitpid(child, &result.status, 0);
+  ::close(watch);
+  result.duringTheWrite = WIFSIGNALED(result.status) && WTERMSIG(result.status) == signal &&
+                          readWholeFile(target) == "old";
+  return result;
+}
+
+// An interrupt while the picture is written leaves the old picture and no
+// temporary file, and ends the program as the signal does.  The signal is
+// sent when the temporary file appears; a run that finished the picture
+// before the signal came shows nothing and is run again.
+TEST(Cli, AnInterruptedPictureLeavesNoTemporaryFile) {
+  const TemporaryDirectory directory;
+  ASSERT_FALSE(directory.path().empty());
+  // Large enough for a picture of some megabytes: the time it takes to write
+  // is the window for the signal.
+  const std::string inputPath = directory / "input.txt";
+  std::ofstream(inputPath) << inputText(randomInstance(7, 30000, Layout::wideRange));
+  const std::string pictures = directory / "pictures";
+  std::filesystem::create_directory(pictures);
+  const std::string target = pictures + "/picture.svg";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    int caught = 0;
+    for (int attempt = 0; attempt < 20 && caught < 3; ++attempt) {
+      std::ofstream(target) << "old";
+      const Interrupted run = interruptTheWrite(inputPath, pictures, target, signal);
+      if (!run.duringTheWrite) continue;
+      ++caught;
+      EXPECT_EQ(std::filesystem::directory_iterator(pictures)->path().filename(), "picture.svg");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pictures),
+                              std::filesystem::directory_iterator()),
+                1)
+          << strsignal(signal) << ": a temporary file is left";
+    }
+    EXPECT_GT(caught, 0) << strsignal(signal) << ": no run was caught while writing the picture";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A file of the system's that takes no picture, in a directory that takes
+// no new file: the message gives the file's own reason, not the failure to
+// make a temporary file beside it.
+TEST(Cli, NamesTheRealReasonAFileCannotBeWritten) {
+  if (!std::filesystem::exists("/proc/version")) GTEST_SKIP() << "no /proc/version here";
+  const ProgramResult result = runProgram({"--svg", "/proc/version"}, "1 0 0 3 4\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("bottleneck-pairing: cannot write '/proc/version': ", 0), 0U) << result.err;
+  EXPECT_EQ(result.err.find(std::strerror(ENOENT)), std::string::npos) << result.err;
 }
 
 }  // namespace

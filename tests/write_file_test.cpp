@@ -1,8 +1,12 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <cerrno>
 #include <cstring>
@@ -114,6 +118,123 @@ TEST(WriteFile, AFailureMidwayKeepsTheOldFile) {
   EXPECT_EQ(reason, std::strerror(EFBIG));
   EXPECT_EQ(readWholeFile(path), "old");
   EXPECT_EQ(directory.names(), std::set<std::string>{"old.svg"}) << "no temporary file left";
+}
+
+}  // namespace
+
+namespace {
+
+// An unprivileged user for the permission cases when the tests run as root,
+// for whom permissions do not apply.
+constexpr uid_t kOtherUser = 65534;
+
+struct FileState {
+  bool exists = false;
+  std::string content;
+  ino_t inode = 0;
+  uid_t owner = 0;
+  mode_t mode = 0;
+};
+
+FileState stateOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {};
+  return {true, readWholeFile(path), status.st_ino, status.st_uid, status.st_mode & 07777};
+}
+
+// writeFile(path, "new") in a child process as the given user (or as the
+// test runs, when that is -1): 0, or the errno of the WriteError, or -1 when
+// the child could not run as that user.
+int writeAs(uid_t user, const std::string& path) {
+  int result[2];
+  if (::pipe(result) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int error = 0;
+    if (user != static_cast<uid_t>(-1) &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) {
+      error = -1;
+    } else {
+      try {
+        writeFile(path, "new");
+      } catch (const WriteError& failure) {
+        // The message is the system's text for the errno; find which.
+        for (error = 1; error < 256 && std::string(failure.what()) != std::strerror(error);) ++error;
+      }
+    }
+    [[maybe_unused]] const ssize_t written = ::write(result[1], &error, sizeof error);
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  int error = -1;
+  if (::read(result[0], &error, sizeof error) != sizeof error) error = -1;
+  ::close(result[0]);
+  ::waitpid(child, nullptr, 0);
+  return error;
+}
+
+// Who may write what follows the shell's '>', and an existing file is still
+// replaced whole where that is allowed.  The writer is an unprivileged user:
+// the one running the tests, or kOtherUser when they run as root.
+TEST(WriteFile, PermissionsAsTheShellHasThem) {
+  const bool root = ::geteuid() == 0;
+  const uid_t writer = root ? kOtherUser : ::geteuid();
+  const struct {
+    const char* name;
+    bool fileExists;
+    mode_t fileMode;
+    bool ownedByAnother;   // the file belongs to root, not to the writer
+    bool writerIsRoot;     // root writes, instead of the unprivileged user
+    bool directoryWritable;
+    int error;             // the expected errno, 0 for success
+    bool replaced;         // a new file took the old one's place
+  } cases[] = {
+      {"read-only file, writable directory", true, 0444, false, false, true, EACCES, false},
+      {"writable file, read-only directory: written in place", true, 0640, false, false, false, 0, false},
+      {"new file, read-only directory", false, 0, false, false, false, EACCES, false},
+      {"writable file, writable directory: replaced whole", true, 0640, false, false, true, 0, true},
+      {"another's file that all may write: written in place, keeps its owner", true, 0666, true, false,
+       true, 0, false},
+      {"root replaces a user's read-only file and keeps its owner", true, 0444, false, true, true, 0, true},
+  };
+  for (const auto& c : cases) {
+    if (!root && (c.ownedByAnother || c.writerIsRoot)) {
+      std::printf("skipped \"%s\": it needs the tests to run as root\n", c.name);
+      continue;
+    }
+    const TemporaryDirectory top;
+    ASSERT_FALSE(top.path().empty());
+    ::chmod(top.path().c_str(), 0755);
+    const std::string directory = top / "d", path = directory + "/picture.svg";
+    fs::create_directory(directory);
+    if (c.fileExists) {
+      std::ofstream(path) << "old";
+      ::chmod(path.c_str(), c.fileMode);
+    }
+    if (root) {
+      ::chown(directory.c_str(), writer, writer);
+      if (c.fileExists && !c.ownedByAnother) ::chown(path.c_str(), writer, writer);
+    }
+    ::chmod(directory.c_str(), c.directoryWritable ? 0755 : 0555);
+    const FileState before = stateOf(path);
+
+    const int error = writeAs(c.writerIsRoot ? static_cast<uid_t>(-1) : writer, path);
+    ::chmod(directory.c_str(), 0755);  // so that the directory can be removed
+    ASSERT_NE(error, -1) << c.name << ": could not run as user " << writer;
+    EXPECT_EQ(error, c.error) << c.name << ": " << std::strerror(error);
+    const FileState after = stateOf(path);
+    EXPECT_EQ(after.exists, c.fileExists || c.error == 0) << c.name;
+    EXPECT_EQ(after.content, c.error == 0 ? "new" : before.content) << c.name;
+    if (c.fileExists) {
+      EXPECT_EQ(after.inode != before.inode, c.replaced) << c.name;
+      EXPECT_EQ(after.owner, before.owner) << c.name;
+      EXPECT_EQ(after.mode, before.mode) << c.name;
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename());
+    EXPECT_EQ(names, after.exists ? std::set<std::string>{"picture.svg"} : std::set<std::string>{})
+        << c.name << ": no temporary file left";
+  }
 }
 
 }  // namespace

@@ -28,45 +28,60 @@ struct Token {
   std::string preview;  // the first characters, for error messages
 };
 
-// Parses [+-]?[0-9]+ into a signed 64-bit value.  Every character is looked
-// at, so "99999999999999999999x" is not an integer rather than out of range.
+// More significant digits than this (digits after any leading zeros) settle
+// that a token is outside the signed 64-bit range: 2^63 has 19.
+constexpr int kMaxSignificantDigits = 19;
+
+std::uint64_t magnitudeLimit(bool negative) {
+  return std::uint64_t{std::numeric_limits<std::int64_t>::max()} + (negative ? 1 : 0);
+}
+
+// Parses [+-]?[0-9]+ into a signed 64-bit value.  A token is judged at the
+// first character that settles it, the way the scanner judges a token it
+// reads byte by byte: a character that cannot continue a number makes it not
+// an integer, a twentieth significant digit makes it out of range, whatever
+// follows.
 TokenKind parseInteger(std::string_view text, std::int64_t& value) {
   std::size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) i = 1;
   if (i == text.size()) return TokenKind::notInteger;
   std::uint64_t magnitude = 0;
-  bool overflow = false;
-  // Up to 18 digits cannot overflow: the common case needs no checks.
-  if (text.size() - i <= 18) {
+  if (text.size() - i <= kMaxSignificantDigits) {
+    // Too short to have too many digits: the common case needs no count.
     for (; i < text.size(); ++i) {
       const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
       if (digit > 9) return TokenKind::notInteger;
       magnitude = magnitude * 10 + digit;
     }
+  } else {
+    int significant = 0;
+    for (; i < text.size(); ++i) {
+      const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) return TokenKind::notInteger;
+      if (magnitude != 0 || digit != 0) ++significant;
+      if (significant > kMaxSignificantDigits) return TokenKind::outOfRange;
+      magnitude = magnitude * 10 + digit;
+    }
   }
-  for (; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-    if (digit > 9) return TokenKind::notInteger;
-    if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-      overflow = true;
-    if (!overflow) magnitude = magnitude * 10 + digit;
-  }
-  const std::uint64_t limit =
-      std::uint64_t{std::numeric_limits<std::int64_t>::max()} + (negative ? 1 : 0);
-  if (overflow || magnitude > limit) return TokenKind::outOfRange;
+  if (magnitude > magnitudeLimit(negative)) return TokenKind::outOfRange;
   value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
   return TokenKind::number;
 }
 
 // Splits a byte source into whitespace-separated tokens, counting lines.
+// The source is asked for more only when the next byte is needed, and takes
+// what it has at hand, so a token is complete as soon as a blank follows it,
+// however long the source then waits.
 class Scanner {
  public:
   using Fill = std::function<std::size_t(char*, std::size_t)>;
 
   explicit Scanner(Fill fill) : fill_(std::move(fill)), buffer_(kReadBlockSize) {}
 
-  // The next token, or false at the end of the input.
+  // The next token, or false at the end of the input.  After a token that is
+  // not a number the scanner stops in the middle of it: nothing further may
+  // be read.
   bool next(Token& token) {
     for (;;) {
       while (pos_ < end_ && isSpace(buffer_[pos_])) {
@@ -76,15 +91,13 @@ class Scanner {
       if (pos_ < end_) break;
       if (!refill()) return false;
     }
-    while (end_ - pos_ < kReadLookahead && refill()) {
-    }
     token.line = line_;
     const std::size_t stop = std::min(end_, pos_ + kReadLookahead);
     std::size_t i = pos_;
     while (i < stop && !isSpace(buffer_[i])) ++i;
-    // Without a delimiter inside the window the token may go on past it, and
-    // past the buffered bytes unless the input has ended there.
-    if (i < stop || (eof_ && i == end_)) {
+    // A short token with its delimiter at hand is parsed in one go; one that
+    // is long, or may go on past the buffered bytes, byte by byte.
+    if (i < stop) {
       const std::string_view text(buffer_.data() + pos_, i - pos_);
       token.kind = parseInteger(text, token.value);
       if (token.kind != TokenKind::number) token.preview = printable(text, kPreviewLength);
@@ -96,53 +109,65 @@ class Scanner {
   }
 
  private:
-  // A token of kReadLookahead characters or more, which may span many blocks.
-  // Only a bounded digest is kept: the sign and the digits after any leading
-  // zeros (enough to tell an in-range value from an out-of-range one), and
-  // whether every character was a digit.  Of the raw text, one character
-  // more than the preview shows is kept, so that the preview says it is cut.
-  void readLongToken(Token& token) {
-    std::string digest;
-    std::string raw;
-    bool digitsOnly = true;
-    bool sawDigit = false;
-    bool first = true;
-    for (;;) {
-      if (pos_ == end_ && !refill()) break;
-      const char c = buffer_[pos_];
-      if (isSpace(c)) break;
-      ++pos_;
-      if (raw.size() <= kPreviewLength) raw += c;
-      if (first && (c == '+' || c == '-')) {
-        digest += c;
-      } else if (c >= '0' && c <= '9') {
-        sawDigit = true;
-        const bool leadingZero = c == '0' && (digest.empty() || digest == "+" || digest == "-");
-        if (!leadingZero && digest.size() < kPreviewLength) digest += c;
-      } else {
-        digitsOnly = false;
-      }
-      first = false;
-    }
-    if (!digitsOnly || !sawDigit) {
-      token.kind = TokenKind::notInteger;
-    } else {
-      if (digest.empty() || digest == "+" || digest == "-") digest += '0';
-      token.kind = parseInteger(digest, token.value);
-    }
-    if (token.kind != TokenKind::number) token.preview = printable(raw, kPreviewLength);
+  // The next byte of the current token, or false at a blank or the end.
+  bool nextTokenByte(char& c) {
+    if (pos_ == end_ && !refill()) return false;
+    c = buffer_[pos_];
+    if (isSpace(c)) return false;
+    ++pos_;
+    return true;
   }
 
-  // Moves the unread bytes to the front and appends what the source has.
+  // A token that may be long or span blocks, judged as each byte arrives, so
+  // that an endless token (a run of NUL bytes, of digits) ends the reading as
+  // soon as it cannot be a number; only an endless run of leading zeros can
+  // keep it waiting.  Once judged, only enough more of the token is read to
+  // show the preview and that it is cut.
+  void readLongToken(Token& token) {
+    std::string raw;  // the first bytes, one more than the preview shows
+    std::uint64_t magnitude = 0;
+    int significant = 0;
+    bool negative = false;
+    bool sawDigit = false;
+    bool first = true;
+    token.kind = TokenKind::number;
+    for (char c; token.kind == TokenKind::number && nextTokenByte(c); first = false) {
+      if (raw.size() <= kPreviewLength) raw += c;
+      const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+      if (first && (c == '+' || c == '-')) {
+        negative = c == '-';
+      } else if (digit > 9) {
+        token.kind = TokenKind::notInteger;
+      } else {
+        sawDigit = true;
+        if (magnitude != 0 || digit != 0) ++significant;
+        if (significant > kMaxSignificantDigits)
+          token.kind = TokenKind::outOfRange;
+        else
+          magnitude = magnitude * 10 + digit;
+      }
+    }
+    if (token.kind == TokenKind::number) {
+      if (!sawDigit) {
+        token.kind = TokenKind::notInteger;
+      } else if (magnitude > magnitudeLimit(negative)) {
+        token.kind = TokenKind::outOfRange;
+      } else {
+        token.value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+        return;
+      }
+    }
+    for (char c; raw.size() <= kPreviewLength && nextTokenByte(c);) raw += c;
+    token.preview = printable(raw, kPreviewLength);
+  }
+
+  // Replaces the buffer, all of it read, with what the source has at hand.
   bool refill() {
     if (eof_) return false;
-    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
-    end_ -= pos_;
     pos_ = 0;
-    const std::size_t got = fill_(buffer_.data() + end_, buffer_.size() - end_);
-    if (got == 0) eof_ = true;
-    end_ += got;
-    return got > 0;
+    end_ = fill_(buffer_.data(), buffer_.size());
+    if (end_ == 0) eof_ = true;
+    return end_ > 0;
   }
 
   Fill fill_;

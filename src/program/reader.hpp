@@ -20,15 +20,20 @@ class InputError : public std::runtime_error {
 
 // The input is read in blocks of this many bytes.
 inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
-// A token shorter than this is always wholly in the buffer when it is parsed,
-// which keeps the common case to one tight loop over contiguous bytes;
-// longer ones take a slower path that may span blocks.
+// A token shorter than this whose delimiter is already in the buffer is
+// parsed in one tight loop over contiguous bytes; longer ones, and ones that
+// may go on past the buffered bytes, take a slower path byte by byte.
 inline constexpr std::size_t kReadLookahead = 64;
 
 // Reads exactly the tokens an instance needs and nothing after them: the
-// stream is consumed in large blocks, and trailing text past the last needed
-// number is never examined.  A token is an optional '+' or '-' directly
-// followed by decimal digits; it must fit in a signed 64-bit integer.
+// stream is consumed in blocks of whatever it has at hand, up to
+// kReadBlockSize, and reading stops at the blank after the last needed
+// number, so trailing text is never examined and a source that stays open
+// after the instance is not waited for.  A token is an optional '+' or '-'
+// directly followed by decimal digits; it must fit in a signed 64-bit
+// integer.  A token is refused at the first byte that settles it (one that
+// cannot continue a number, or a twentieth significant digit), so an endless
+// token ends the reading; leading zeros are valid in any number.
 // Memory grows with the points that actually arrive, never with the count
 // that the input claims.  Throws InputError.
 Instance readInstance(std::FILE* in);

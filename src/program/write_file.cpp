@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "temporary_file.hpp"
+
 namespace bottleneck_pairing {
 
 namespace {
@@ -47,6 +49,13 @@ void writeInPlace(const std::string& path, std::string_view text) {
   if (error != 0) failWith(error);
 }
 
+// Whether the directory refused to take the temporary file, as opposed to a
+// failure that writing in place would meet too (a full disk, say).  procfs
+// says ENOENT.
+bool directoryRefusesNewFiles(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ENOENT;
+}
+
 }  // namespace
 
 void writeFile(const std::string& path, std::string_view text) {
@@ -57,21 +66,42 @@ void writeFile(const std::string& path, std::string_view text) {
     writeInPlace(path, text);
     return;
   }
+  // A file the user may not write is refused, as the shell's '>' refuses
+  // it, although the directory would let it be replaced.
+  if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) failWith(errno);
   // A fixed short name, so that the temporary name is valid wherever path is.
-  std::string temporary = directoryOf(path) + "/.bottleneck-pairing-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) failWith(errno);
+  std::string temporaryName = directoryOf(path) + "/.bottleneck-pairing-XXXXXX";
+  TemporaryFile temporary;
+  const int fd = temporary.make(temporaryName);
+  if (fd < 0) {
+    // A file that may be written, in a directory that takes no new file, is
+    // written in place.
+    if (exists && directoryRefusesNewFiles(errno)) {
+      writeInPlace(path, text);
+      return;
+    }
+    failWith(errno);
+  }
+  struct stat made {};
+  int error = ::fstat(fd, &made) != 0 ? errno : 0;
+  if (error == 0 && exists && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+      ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    // The replacement could not keep the file's owner: write the file
+    // itself, which keeps it.
+    ::close(fd);
+    temporary.remove();
+    writeInPlace(path, text);
+    return;
+  }
   const mode_t mode = exists ? existing.st_mode & 07777 : newFileMode();
-  int error = ::fchmod(fd, mode) != 0 ? errno : writeAll(fd, text);
+  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
+  if (error == 0) error = writeAll(fd, text);
   // Flushed to disk before the rename, or a crash could leave an empty file
   // where the old one was.
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    failWith(error);
-  }
+  if (error == 0) error = temporary.renameTo(path);
+  if (error != 0) failWith(error);  // the temporary file goes with `temporary`
 }
 
 }  // namespace bottleneck_pairing

@@ -19,10 +19,14 @@ class WriteError : public std::runtime_error {
 // path (no shell, no expansion).  A new file, or an existing regular file, is
 // written to a temporary file in the same directory and renamed over path
 // once complete, so a failure leaves any old file as it was; an existing file
-// keeps its permissions, a new one gets 0666 less the umask.  Anything else at
-// path (a symbolic link, a device such as /dev/null, a pipe) is opened and
-// written in place, so that it is never replaced by a regular file.
-// Throws WriteError.
+// keeps its permissions and owner, a new one gets 0666 less the umask.  An
+// interrupt (SIGINT, SIGTERM, SIGHUP) removes the temporary file before it
+// ends the process.  The permissions are those of the shell's '>': an
+// existing file the user may not write is refused; one that may be written
+// is written in place when its directory takes no new file or its owner
+// could not be kept.  Anything else at path (a symbolic link, a device such
+// as /dev/null, a pipe) is opened and written in place, so that it is never
+// replaced by a regular file.  Throws WriteError.
 void writeFile(const std::string& path, std::string_view text);
 
 }  // namespace bottleneck_pairing
