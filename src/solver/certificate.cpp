@@ -26,10 +26,11 @@ Certificate certify(const std::vector<Point>& left, const std::vector<Point>& ri
     throw std::invalid_argument(fault);
   const std::size_t n = left.size();
 
-  Matcher m(left, buildKdTree(right), buildKdTree(left));
-  std::vector<Index> position(n);
+  Matcher m(buildKdTree(right), buildKdTree(left));
+  std::vector<Index> position(n), fromPosition(n);
   for (Index p = 0; p < n; ++p) position[m.tree().id[p]] = p;
-  for (Index i = 0; i < n; ++i) m.pair(i, position[pairing.partner[i]]);
+  for (Index q = 0; q < n; ++q) fromPosition[m.fromTree().id[q]] = q;
+  for (Index i = 0; i < n; ++i) m.pair(fromPosition[i], position[pairing.partner[i]]);
   // The answer is at most 2^63 - 1, so the next threshold fits.
   const auto above = static_cast<std::uint64_t>(pairing.squared) + 1;
   m.dropPairsBelow(above);
@@ -40,7 +41,7 @@ Certificate certify(const std::vector<Point>& left, const std::vector<Point>& ri
   // points outside them.  With k trees |S| + |Q| = n + k; any k - 1 points
   // of Q may go, and the rest still proves the bound.
   Certificate certificate;
-  certificate.left.assign(m.closedSet().begin(), m.closedSet().end());
+  for (const Index q : m.closedSet()) certificate.left.push_back(m.fromTree().id[q]);
   std::sort(certificate.left.begin(), certificate.left.end());
   for (Index p = 0; p < n; ++p)
     if (m.tree().available[p]) certificate.right.push_back(m.tree().id[p]);

@@ -24,10 +24,10 @@ constexpr std::size_t kMinimumWindow = 256;
 
 }  // namespace
 
-Matcher::Matcher(const std::vector<Point>& from, KdTree tree, KdTree fromTree)
-    : from_(&from), tree_(std::move(tree)), fromTree_(std::move(fromTree)) {
-  assert(tree_.size == from.size() && fromTree_.size == from.size());
-  const std::size_t n = from.size();
+Matcher::Matcher(KdTree tree, KdTree fromTree)
+    : tree_(std::move(tree)), fromTree_(std::move(fromTree)) {
+  assert(tree_.size == fromTree_.size);
+  const std::size_t n = fromTree_.size;
   partner_.assign(n, kNone);
   owner_.assign(tree_.size, kNone);
   via_.assign(tree_.size, kNone);
@@ -36,7 +36,7 @@ Matcher::Matcher(const std::vector<Point>& from, KdTree tree, KdTree fromTree)
   // The most constrained points, those with the nearest farthest partner,
   // are searched from first, while their few partners are still free.
   reach_.resize(n);
-  for (Index u = 0; u < n; ++u) reach_[u] = farthest(tree_, from[u], 0).squared;
+  for (Index u = 0; u < n; ++u) reach_[u] = farthest(tree_, point(u), 0).squared;
   order_.resize(n);
   for (Index u = 0; u < n; ++u) order_[u] = u;
   std::sort(order_.begin(), order_.end(), [&](Index a, Index b) { return reach_[a] < reach_[b]; });
@@ -67,16 +67,24 @@ Matcher::Matcher(const std::vector<Point>& from, KdTree tree, KdTree fromTree)
 // constrained free far tree point: the tree points with few far partners go
 // to the first who can take them, and the widely usable ones stay for the
 // rest.  One query per point, no search.
-void Matcher::setGuide(std::vector<Point> targets) {
+void Matcher::setGuide(const std::vector<Point>& targets) {
   assert(targets.size() == partner_.size());
-  guide_ = std::move(targets);
+  guide_.resize(targets.size());
+  for (Index u = 0; u < size(); ++u) guide_[u] = targets[fromTree_.id[u]];
+}
+
+std::size_t Matcher::countPairsBelow(std::uint64_t t) const {
+  std::size_t count = 0;
+  for (Index u = 0; u < size(); ++u)
+    count += partner_[u] != kNone && squaredTo(tree_, point(u), partner_[u]) < t ? 1 : 0;
+  return count;
 }
 
 void Matcher::pairGreedily(std::uint64_t t) {
   if (!guide_.empty()) {
     for (const Index u : order_) {
       if (partner_[u] != kNone) continue;
-      const Index p = nearestFreeFar(tree_, (*from_)[u], t, guide_[u]);
+      const Index p = nearestFreeFar(tree_, point(u), t, guide_[u]);
       if (p == kNone) continue;
       pair(u, p);
       ++work_.greedyPairs;
@@ -94,7 +102,7 @@ void Matcher::pairGreedily(std::uint64_t t) {
   setLabels(tree_, std::move(labels));
   for (const Index u : order_) {
     if (partner_[u] != kNone) continue;
-    const Lowest lowest = lowestFar(tree_, (*from_)[u], t, false);
+    const Lowest lowest = lowestFar(tree_, point(u), t, false);
     if (lowest.position == kNone) continue;
     pair(u, lowest.position);
     setLabel(tree_, lowest.position, kNone);
@@ -126,14 +134,14 @@ void Matcher::restore(const std::vector<Index>& partners) {
 
 void Matcher::dropPairsBelow(std::uint64_t t) {
   for (Index u = 0; u < size(); ++u)
-    if (partner_[u] != kNone && squaredTo(tree_, (*from_)[u], partner_[u]) < t) unpairFrom(u);
+    if (partner_[u] != kNone && squaredTo(tree_, point(u), partner_[u]) < t) unpairFrom(u);
 }
 
 std::uint64_t Matcher::smallestPair() const {
   std::uint64_t smallest = kInfinity;
   for (Index u = 0; u < size(); ++u) {
     assert(partner_[u] != kNone);
-    smallest = std::min(smallest, squaredTo(tree_, (*from_)[u], partner_[u]));
+    smallest = std::min(smallest, squaredTo(tree_, point(u), partner_[u]));
   }
   return smallest;
 }
@@ -169,7 +177,7 @@ void Matcher::flipPath(Index p) {
 
 // A far point for u: a free one when there is one, since it ends the path.
 Index Matcher::farPartner(Index u, std::uint64_t t) const {
-  const Point& a = (*from_)[u];
+  const Point& a = point(u);
   const Index p = findFar(tree_, a, t, true);
   return p != kNone ? p : findFar(tree_, a, t, false);
 }
@@ -221,14 +229,13 @@ void Matcher::reopen() { reopenSince(0, 0); }
 // found and flipped; when not, the search's marks are a closed set.
 bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
   ++work_.bestFirstSearches;
-  const std::vector<Point>& from = *from_;
   queue_ = {};
   enter(root);
   queue_.push({reach_[root], root});
   while (!queue_.empty()) {
     const Index u = queue_.top().second;
     queue_.pop();
-    const Index free = findFar(tree_, from[u], t, true);
+    const Index free = findFar(tree_, point(u), t, true);
     if (free != kNone) {
       take(free);
       via_[free] = u;
@@ -236,7 +243,7 @@ bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
       return true;
     }
     found_.clear();
-    collectFar(tree_, from[u], t, found_);
+    collectFar(tree_, point(u), t, found_);
     for (const Index p : found_) {
       take(p);
       via_[p] = u;
@@ -291,7 +298,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
     takeFar(fromTree_, {tree_.x[p], tree_.y[p]}, t, found_);
     for (const Index q : found_) {
       ++reachedAll;
-      const Index u = fromTree_.id[q];
+      const Index u = q;
       const Index next = partner_[u];
       if (next == kNone) {
         assert(!dead_[u]);
@@ -304,7 +311,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   }
   if (complete) {
     for (Index q = 0; q < fromTree_.size; ++q)
-      if (fromTree_.available[q] && partner_[fromTree_.id[q]] == kNone) dead_[fromTree_.id[q]] = 1;
+      if (fromTree_.available[q] && partner_[q] == kNone) dead_[q] = 1;
   } else {
     for (Index p = 0; p < tree_.size; ++p)
       if (labels_[p] == kNone) labels_[p] = keepOld ? std::max(tree_.label[p], stopLevel + 2) : stopLevel + 2;
@@ -324,7 +331,6 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
 // all exceed 2n has no augmenting path.  Stops when every unpaired point is
 // paired or dead, or when few are left for the best-first searches.
 void Matcher::pushRelabel(std::uint64_t t) {
-  const std::vector<Point>& from = *from_;
   const std::uint64_t limit64 = std::min<std::uint64_t>(2 * std::uint64_t{size()} + 1, kNone - 2);
   const auto limit = static_cast<Index>(limit64);
   bool keepOld = false;
@@ -348,7 +354,7 @@ void Matcher::pushRelabel(std::uint64_t t) {
     const Index u = active_.back();
     active_.pop_back();
     if (partner_[u] != kNone || dead_[u]) continue;
-    const Lowest lowest = lowestFar(tree_, from[u], t);
+    const Lowest lowest = lowestFar(tree_, point(u), t);
     if (lowest.first >= limit) {
       dead_[u] = 1;
       --live;
@@ -419,12 +425,12 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   // Each of `failures` points of S needs its own partner outside, so at
   // least that many points of S reach that far outside ...
   Largest fromInside;
-  for (const Index u : reached_) add(fromInside, farthest(tree_, (*from_)[u], need(fromInside)));
+  for (const Index u : reached_) add(fromInside, farthest(tree_, point(u), need(fromInside)));
   // ... and, the partners being distinct, at least that many points outside
   // reach that far into S.
   std::vector<Point> inside;
   inside.reserve(reached_.size());
-  for (const Index u : reached_) inside.push_back((*from_)[u]);
+  for (const Index u : reached_) inside.push_back(point(u));
   const KdTree insideTree = buildKdTree(inside);
   Largest fromOutside;
   for (Index p = 0; p < tree_.size; ++p)

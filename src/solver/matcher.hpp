@@ -59,14 +59,19 @@ struct MatcherWork {
 // except those of a failed augment's closed set, until reopen.
 class Matcher {
  public:
-  // An empty pairing of `from` (which must outlive it) with the points of
-  // `tree`; `fromTree` is a tree over `from` itself, for backward searches.
-  Matcher(const std::vector<Point>& from, KdTree tree, KdTree fromTree);
+  // An empty pairing of the points of `fromTree` with those of `tree`.
+  // Points of either set are known by their positions in their own tree,
+  // so that work on nearby points touches nearby memory; the trees' `id`
+  // gives the caller's index.
+  Matcher(KdTree tree, KdTree fromTree);
 
   Index size() const { return static_cast<Index>(partner_.size()); }
   const KdTree& tree() const { return tree_; }
+  const KdTree& fromTree() const { return fromTree_; }
   // The tree position paired with u, or kNone.
   Index partnerOf(Index u) const { return partner_[u]; }
+  // How many pairs are at squared distance below t.
+  std::size_t countPairsBelow(std::uint64_t t) const;
   const MatcherWork& work() const { return work_; }
 
   void pair(Index u, Index p);
@@ -74,7 +79,8 @@ class Matcher {
   // stage then takes the free far point nearest to it, instead of the most
   // constrained one.  From a solved sample, this carries the sample's
   // global plan (which groups pair with which) over to the whole set.
-  void setGuide(std::vector<Point> targets);
+  // Indexed by the caller's index of the point.
+  void setGuide(const std::vector<Point>& targets);
   // Drops every pair at squared distance below t.
   void dropPairsBelow(std::uint64_t t);
   // The smallest squared distance of a pair; the pairing must be perfect.
@@ -117,11 +123,11 @@ class Matcher {
   void pushRelabel(std::uint64_t t);
   std::size_t globalRelabel(std::uint64_t t, bool keepOld);
   std::size_t countUnpaired() const;
+  Point point(Index u) const { return {fromTree_.x[u], fromTree_.y[u]}; }
 
-  const std::vector<Point>* from_;
   KdTree tree_;                   // the searched-to set
   KdTree fromTree_;               // the searched-from set, for backward searches
-  std::vector<Index> partner_;    // per point of `from`: tree position, or kNone
+  std::vector<Index> partner_;    // per position in fromTree_: tree position, or kNone
   std::vector<Index> owner_;      // per tree position: index into `from`, or kNone
   std::vector<std::uint64_t> reach_;  // per point of `from`: squared distance to its farthest partner
   std::vector<Index> order_;      // points of `from`, most constrained first

@@ -160,8 +160,7 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, S
   // Search from the more constrained set: the one whose point sets the bound.
   const bool fromLeft = boundFromLeft <= boundFromRight;
   const std::size_t n = left.size();
-  Matcher m(fromLeft ? left : right, std::move(fromLeft ? rightTree : leftTree),
-            std::move(fromLeft ? leftTree : rightTree));
+  Matcher m(std::move(fromLeft ? rightTree : leftTree), std::move(fromLeft ? leftTree : rightTree));
   if (guess != kInfinity) m.setGuide(guideFrom(sample, fromLeft ? left : right, fromLeft));
   clock.lap(&a.trees);
 
@@ -246,10 +245,7 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, S
     if (lastPerfect) {
       // From the perfect pairing less its pairs below t, or from the best
       // pairing above, whichever leaves fewer points unpaired.
-      std::size_t below = 0;
-      for (Index u = 0; u < n; ++u)
-        below += squaredTo(m.tree(), (fromLeft ? left : right)[u], m.partnerOf(u)) < t ? 1 : 0;
-      if (below <= highUnpaired)
+      if (m.countPairsBelow(t) <= highUnpaired)
         m.dropPairsBelow(t);
       else
         m.restore(highPairing);
@@ -264,8 +260,9 @@ Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, S
   Pairing pairing;
   pairing.squared = static_cast<std::int64_t>(lo);
   pairing.partner.resize(n);
-  for (Index u = 0; u < n; ++u) {
-    const Index other = m.tree().id[m.partnerOf(u)];
+  for (Index q = 0; q < n; ++q) {
+    const Index u = m.fromTree().id[q];
+    const Index other = m.tree().id[m.partnerOf(q)];
     if (fromLeft)
       pairing.partner[u] = other;
     else
