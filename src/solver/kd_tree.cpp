@@ -217,7 +217,58 @@ Index takeFarBelow(KdTree& tree, const Point& a, std::uint64_t threshold, std::v
   return taken;
 }
 
+// takeFarFromAny below r, for the sources active[0 .. count) (those that
+// may still be far from some point of r's box; a child's box lies inside
+// its parent's, so a source too near all of a box stays so below it).
+// `scratch` holds each depth's active list after the one above.  Returns
+// how many points it took.
+Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources, std::uint64_t threshold,
+                          std::vector<Index>& out, Range r, const std::uint32_t* active,
+                          std::size_t count, std::uint32_t* scratch) {
+  KdNode& node = tree.nodes[r.node];
+  if (node.available == 0) return 0;
+  std::size_t kept = 0;
+  bool allFar = false;
+  for (std::size_t k = 0; k < count; ++k) {
+    const Point& a = sources[active[k]];
+    if (maxSquared(node, a) < threshold) continue;
+    scratch[kept++] = active[k];
+    if (minSquared(node, a) >= threshold) {
+      allFar = true;
+      break;
+    }
+  }
+  if (kept == 0) return 0;
+  Index taken = 0;
+  if (allFar || isLeaf(r)) {
+    for (Index p = r.lo; p < r.hi; ++p) {
+      if (!tree.available[p]) continue;
+      bool far = allFar;
+      for (std::size_t k = 0; k < kept && !far; ++k) far = squaredTo(tree, sources[scratch[k]], p) >= threshold;
+      if (!far) continue;
+      tree.available[p] = 0;
+      out.push_back(p);
+      ++taken;
+    }
+  } else {
+    taken += takeFarFromAnyBelow(tree, sources, threshold, out, lowChild(r), scratch, kept, scratch + kept);
+    taken += takeFarFromAnyBelow(tree, sources, threshold, out, highChild(r), scratch, kept, scratch + kept);
+  }
+  node.available -= taken;
+  return taken;
+}
+
 }  // namespace
+
+void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64_t threshold,
+                    std::vector<Index>& out) {
+  if (sources.empty()) return;
+  // Each depth keeps at most all the sources: depth times their count.
+  std::vector<std::uint32_t> scratch((kStackDepth + 1) * sources.size());
+  for (std::uint32_t k = 0; k < sources.size(); ++k) scratch[k] = k;
+  takeFarFromAnyBelow(tree, sources, threshold, out, {0, 0, tree.size}, scratch.data(), sources.size(),
+                      scratch.data() + sources.size());
+}
 
 void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out) {
   takeFarBelow(tree, a, threshold, out, {0, 0, tree.size});

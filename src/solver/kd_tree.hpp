@@ -64,6 +64,14 @@ void collectFar(const KdTree& tree, const Point& a, std::uint64_t threshold,
 // an empty box), so the tree's only way back is makeAllAvailable.
 void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out);
 
+// takeFar for every point of `sources` at once: takes each available point
+// at squared distance >= threshold from at least one of them.  One walk of
+// the tree, each box tested against every source; meant for a few sources
+// (the hull of a larger set, whose farthest point from anywhere is a hull
+// vertex).
+void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64_t threshold,
+                    std::vector<Index>& out);
+
 struct Farthest {
   Index position = kNone;
   std::uint64_t squared = 0;

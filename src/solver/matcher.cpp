@@ -5,6 +5,8 @@
 #include <functional>
 #include <queue>
 
+#include "convex_hull.hpp"
+
 namespace bottleneck_pairing {
 namespace {
 
@@ -20,6 +22,10 @@ constexpr std::size_t kFewUnpaired = 8;
 // the pushes cost about as much as the relabel did.  Never fewer than
 // kMinimumWindow, below which a relabel costs more than the pushes it guides.
 constexpr std::size_t kPointsPerPush = 4;
+// A relabel's level is served by one walk of the tree against its hull when
+// the hull has at most this many vertices, or a quarter of the level's
+// points: each vertex costs a box test at the nodes it may reach.
+constexpr std::size_t kHullVertices = 24;
 constexpr std::size_t kMinimumWindow = 256;
 
 }  // namespace
@@ -286,25 +292,38 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   std::size_t reachedLive = 0, reachedAll = 0;
   bool complete = true;
   Index stopLevel = 0;
-  for (std::size_t head = 0; head < queue.size(); ++head) {
-    const Index p = queue[head];
-    const Index level = labels_[p];
+  // A level at a time: the points of `from` far from some point of the
+  // level are those far from some vertex of its hull, so one walk of
+  // fromTree_ against the hull serves the whole level when the hull is
+  // small; otherwise each point of the level asks for itself.
+  std::vector<Point> level;
+  for (std::size_t head = 0; head < queue.size();) {
+    const Index levelLabel = labels_[queue[head]];
     if (reachedLive == live) {
       complete = false;
-      stopLevel = level;
+      stopLevel = levelLabel;
       break;
     }
+    const std::size_t end = queue.size();
     found_.clear();
-    takeFar(fromTree_, {tree_.x[p], tree_.y[p]}, t, found_);
-    for (const Index q : found_) {
+    level.clear();
+    for (std::size_t k = head; k < end; ++k) level.push_back({tree_.x[queue[k]], tree_.y[queue[k]]});
+    const std::size_t levelSize = end - head;
+    std::vector<Point> hull = levelSize > kHullVertices ? convexHull(level) : std::move(level);
+    if (hull.size() <= kHullVertices || 4 * hull.size() <= levelSize) {
+      takeFarFromAny(fromTree_, hull, t, found_);
+    } else {
+      for (std::size_t k = head; k < end; ++k) takeFar(fromTree_, {tree_.x[queue[k]], tree_.y[queue[k]]}, t, found_);
+    }
+    head = end;
+    for (const Index u : found_) {
       ++reachedAll;
-      const Index u = q;
       const Index next = partner_[u];
       if (next == kNone) {
         assert(!dead_[u]);
         ++reachedLive;
       } else {
-        labels_[next] = level + 2;
+        labels_[next] = levelLabel + 2;
         queue.push_back(next);
       }
     }
