@@ -225,7 +225,53 @@ void Matcher::reopenSince(std::size_t reachedFrom, std::size_t takenFrom) {
   taken_.resize(takenFrom);
 }
 
-void Matcher::reopen() { reopenSince(0, 0); }
+void Matcher::reopen() {
+  if (!takenInBulk_) {
+    reopenSince(0, 0);
+    return;
+  }
+  // takeFar leaves counts below the boxes it emptied as they were, so the
+  // tree's counts are rebuilt whole.
+  for (const Index u : reached_) entered_[u] = 0;
+  reached_.clear();
+  taken_.clear();
+  makeAllAvailable(tree_);
+  takenInBulk_ = false;
+}
+
+// Marks the closed alternating set of every dead unpaired point at once, a
+// level at a time, each level's far points taken in one walk of the tree
+// against the level's hull (as in globalRelabel).  Every tree point it takes
+// has a partner, since a dead point has no augmenting path, and the
+// partner joins the next level.
+void Matcher::exploreFromDead(std::uint64_t t) {
+  std::size_t head = reached_.size();
+  for (const Index u : order_)
+    if (partner_[u] == kNone && dead_[u] && !entered_[u]) enter(u);
+  if (head == reached_.size()) return;
+  takenInBulk_ = true;
+  std::vector<Point> level;
+  while (head < reached_.size()) {
+    const std::size_t end = reached_.size();
+    level.clear();
+    for (std::size_t k = head; k < end; ++k) level.push_back(point(reached_[k]));
+    const std::size_t levelSize = end - head;
+    std::vector<Point> hull = levelSize > kHullVertices ? convexHull(level) : std::move(level);
+    found_.clear();
+    if (hull.size() <= kHullVertices || 4 * hull.size() <= levelSize) {
+      takeFarFromAny(tree_, hull, t, found_);
+    } else {
+      for (std::size_t k = head; k < end; ++k) takeFar(tree_, point(reached_[k]), t, found_);
+    }
+    head = end;
+    for (const Index p : found_) {
+      taken_.push_back(p);
+      const Index next = owner_[p];
+      assert(next != kNone && "a dead point reached a free tree point");
+      if (!entered_[next]) enter(next);
+    }
+  }
+}
 
 // Best-first search for an augmenting path from the free point root: the
 // entered point that reaches farthest is expanded first, since a point with
@@ -408,12 +454,18 @@ std::size_t Matcher::augment(std::uint64_t t) {
   }
   std::fill(dead_.begin(), dead_.end(), std::uint8_t{0});
   if (countUnpaired() > kFewUnpaired) pushRelabel(t);
-  // The rest one best-first search each.  A search that fails proves that
+  exploreFromDead(t);
+  // The rest one best-first search each, outside the dead points' set.  A search that fails proves that
   // its point has no path now nor later at this threshold, so its marks
   // stay, and later searches stop at them.
   std::size_t unpaired = 0;
   for (const Index u : order_) {
     if (partner_[u] != kNone) continue;
+    if (entered_[u]) {
+      // Dead, and already in the marked closed set.
+      ++unpaired;
+      continue;
+    }
     const std::size_t reachedBefore = reached_.size(), takenBefore = taken_.size();
     if (searchBestFirst(u, t))
       reopenSince(reachedBefore, takenBefore);

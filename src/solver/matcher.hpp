@@ -121,6 +121,7 @@ class Matcher {
   void reopenSince(std::size_t reachedFrom, std::size_t takenFrom);
   bool searchBestFirst(Index root, std::uint64_t t);
   void pushRelabel(std::uint64_t t);
+  void exploreFromDead(std::uint64_t t);
   std::size_t globalRelabel(std::uint64_t t, bool keepOld);
   std::size_t countUnpaired() const;
   Point point(Index u) const { return {fromTree_.x[u], fromTree_.y[u]}; }
@@ -144,6 +145,7 @@ class Matcher {
   std::vector<Index> active_;          // push-relabel: unpaired points to serve, last first
   std::vector<Index> labels_;          // a global relabel's new labels
   std::priority_queue<std::pair<std::uint64_t, Index>> queue_;  // a best-first search's frontier
+  bool takenInBulk_ = false;            // whether takeFar marked tree points since the last reopen
   MatcherWork work_;
 };
 
