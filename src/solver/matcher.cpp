@@ -15,13 +15,15 @@ namespace {
 constexpr std::size_t kDepthFirstBudget = 8;
 // Up to this many points left unpaired, one best-first search each, which
 // stops at its first path, costs less than a global relabel, which explores
-// the graph as far as the farthest of them.
-constexpr std::size_t kFewUnpaired = 8;
-// A global relabel is due after a quarter as many pushes as it reached
-// points: the labels have gone stale by then on the inputs measured, and
-// the pushes cost about as much as the relabel did.  Never fewer than
-// kMinimumWindow, below which a relabel costs more than the pushes it guides.
-constexpr std::size_t kPointsPerPush = 4;
+// the graph as far as the farthest of them.  (Each such search still tends
+// to explore much of the graph near a tight cut, so only very few.)
+constexpr std::size_t kFewUnpaired = 2;
+// A global relabel is due after a sixteenth as many pushes as it reached
+// points: the labels have gone stale by then on the inputs measured, and a
+// relabel, a walk of the tree per level against the level's hull, costs
+// about as much as those pushes.  Never fewer than kMinimumWindow, below
+// which a relabel costs more than the pushes it guides.
+constexpr std::size_t kPointsPerPush = 16;
 // A relabel's level is served by one walk of the tree against its hull when
 // the hull has at most this many vertices, or a quarter of the level's
 // points: each vertex costs a box test at the nodes it may reach.
