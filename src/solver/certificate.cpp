@@ -19,8 +19,11 @@
 
 namespace bottleneck_pairing {
 
-Certificate certify(const std::vector<Point>& left, const std::vector<Point>& right,
+Certificate certify(std::span<const Point> leftPoints, std::span<const Point> rightPoints,
                     const Pairing& pairing) {
+  // The checks, the trees and the matcher read vectors.
+  const std::vector<Point> left(leftPoints.begin(), leftPoints.end());
+  const std::vector<Point> right(rightPoints.begin(), rightPoints.end());
   checkInstance(left, right);
   if (const std::string fault = pairingFault(left, right, pairing); !fault.empty())
     throw std::invalid_argument(fault);

@@ -107,11 +107,16 @@ class StageClock {
 
 }  // namespace
 
-Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right) {
+Pairing solve(std::span<const Point> left, std::span<const Point> right) {
   return solve(left, right, nullptr);
 }
 
-Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, SolveAnatomy* anatomy) {
+Pairing solve(std::span<const Point> leftPoints, std::span<const Point> rightPoints,
+              SolveAnatomy* anatomy) {
+  // The checks, the trees and the matcher read vectors: one copy of each
+  // set, beside the trees' own copies of the coordinates.
+  const std::vector<Point> left(leftPoints.begin(), leftPoints.end());
+  const std::vector<Point> right(rightPoints.begin(), rightPoints.end());
   checkInstance(left, right);
   if (left.size() >= kNone) throw InvalidInstance("too many points: " + std::to_string(left.size()));
   SolveAnatomy scratch;
