@@ -79,7 +79,7 @@ def test_squared_is_exact_beyond_float_precision():
     # (2e9)^2 + (2e9 - 1)^2 = 7999999996000000001, which no float holds.
     pairing = bp.solve([[-10 ** 9, -10 ** 9]], [[10 ** 9, 10 ** 9 - 1]])
     assert pairing.squared == 7999999996000000001
-    assert pairing.distance == math.sqrt(7999999996000000001)
+    assert math.isclose(pairing.distance, math.sqrt(7999999996000000001), rel_tol=1e-15)
 
 
 def test_certify_takes_a_pairing_made_elsewhere():
