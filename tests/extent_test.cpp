@@ -124,14 +124,14 @@ TEST(Extent, BoxOverflowsButEveryPairFits) {
   // The box spans 4e9 in both axes, so its diagonal does not fit, yet every
   // pair is at most sqrt(8)e9 apart.
   const std::vector<Point> left{{-2000000000, 0}, {2000000000, 0}};
-  EXPECT_FALSE(pairBeyondRange(left, {{0, 2000000000}, {0, -2000000000}}));
-  EXPECT_FALSE(pairBeyondRange(left, {{0, 2000000000}, {0, -2000000001}}));
+  EXPECT_FALSE(pairBeyondRange(left, std::vector<Point>{{0, 2000000000}, {0, -2000000000}}));
+  EXPECT_FALSE(pairBeyondRange(left, std::vector<Point>{{0, 2000000000}, {0, -2000000001}}));
 }
 
 TEST(Extent, NamesThePairThatOverflows) {
   // Only left 0 and right 0 are more than 3037000499.97 apart.
   const std::vector<Point> left{{-2000000000, 0}, {2000000000, 0}};
-  const auto pair = pairBeyondRange(left, {{3100000000, 0}, {0, 0}});
+  const auto pair = pairBeyondRange(left, std::vector<Point>{{3100000000, 0}, {0, 0}});
   ASSERT_TRUE(pair);
   EXPECT_EQ(pair->left, 0U);
   EXPECT_EQ(pair->right, 0U);

@@ -73,4 +73,21 @@ TEST(Solver, CertifyRefusesAPairingThatIsNotWhatItClaims) {
   EXPECT_NO_THROW(certify(left, right, {81, {1, 0}}));
 }
 
+// Points in memory that is no vector: a span over part of one flat buffer
+// is read as exactly those points, not its neighbours.
+TEST(Solver, ReadsPointsFromAnyContiguousMemory) {
+  using bottleneck_pairing::Point;
+  // Guards at both ends that would change the answer if they were read.
+  const Point buffer[] = {{500, 500}, {0, 0}, {10, 0}, {1, 0}, {11, 0}, {-500, -500}};
+  const std::span<const Point> left(buffer + 1, 2), right(buffer + 3, 2);
+  const auto pairing = solve(left, right);
+  EXPECT_EQ(pairing.squared, 81);
+  EXPECT_EQ(pairing.partner, (std::vector<std::size_t>{1, 0}));
+  const auto certificate = certify(left, right, pairing);
+  EXPECT_EQ(certificateFault(std::vector<Point>(left.begin(), left.end()),
+                             std::vector<Point>(right.begin(), right.end()), pairing.squared,
+                             certificate),
+            "");
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -41,15 +43,29 @@ class InvalidInstance : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+// The points come as spans, so that points in any contiguous memory (a
+// vector, an array, a mapped file, another language's array) are read where
+// they are; a std::vector<Point> converts to one implicitly.
+
 // The optimal pairing of left with right.  Throws InvalidInstance, and
 // std::bad_alloc when memory runs out.  Time about O(n log^2 n) on typical
 // inputs; memory O(n).
-Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right);
+Pairing solve(std::span<const Point> left, std::span<const Point> right);
 
 // The certificate of an optimal pairing that solve returned for the same
 // points.  Throws InvalidInstance for an invalid instance, and
 // std::invalid_argument when pairing is not an optimal pairing of them.
-Certificate certify(const std::vector<Point>& left, const std::vector<Point>& right,
+Certificate certify(std::span<const Point> left, std::span<const Point> right,
                     const Pairing& pairing);
+
+// The same for points written out in braces, solve({{0, 0}}, {{1, 0}}): a
+// span cannot be made from a braced list.
+inline Pairing solve(std::initializer_list<Point> left, std::initializer_list<Point> right) {
+  return solve(std::span<const Point>(left), std::span<const Point>(right));
+}
+inline Certificate certify(std::initializer_list<Point> left, std::initializer_list<Point> right,
+                           const Pairing& pairing) {
+  return certify(std::span<const Point>(left), std::span<const Point>(right), pairing);
+}
 
 }  // namespace bottleneck_pairing

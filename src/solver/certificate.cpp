@@ -19,7 +19,7 @@
 
 namespace bottleneck_pairing {
 
-Certificate certify(const std::vector<Point>& left, const std::vector<Point>& right,
+Certificate certify(std::span<const Point> left, std::span<const Point> right,
                     const Pairing& pairing) {
   checkInstance(left, right);
   if (const std::string fault = pairingFault(left, right, pairing); !fault.empty())

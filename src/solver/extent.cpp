@@ -22,7 +22,7 @@ constexpr Wide kLimit = std::numeric_limits<std::int64_t>::max();
 // here, so a shifted coordinate, a difference of two and a sum of one of each
 // set all stay below 2^63 in magnitude; only products are widened.
 struct ShiftedSet {
-  const std::vector<Point>& points;
+  std::span<const Point> points;
   std::int64_t minX, minY;
   bool negated;
 
@@ -163,7 +163,7 @@ PointPair farthestPair(const ShiftedSet& left, const std::vector<Index>& p,
 // along it are that far apart, so one of them is at least 2^61 from any
 // point of the other set, and a pair of them, or of one of them and any
 // point of the other set, is beyond the range.
-PointPair farApartAlongAxis(const std::vector<Point>& left, const std::vector<Point>& right,
+PointPair farApartAlongAxis(std::span<const Point> left, std::span<const Point> right,
                             bool alongX) {
   const auto coordinate = [alongX](const Point& p) -> Wide { return alongX ? p.x : p.y; };
   struct Extreme {
@@ -192,8 +192,8 @@ PointPair farApartAlongAxis(const std::vector<Point>& left, const std::vector<Po
 // hull(left) + hull(-right).  32-bit indices whenever they suffice: they are
 // the only per-point memory here.
 template <class Index>
-std::optional<PointPair> farthestBeyondRange(const std::vector<Point>& left,
-                                             const std::vector<Point>& right, const Box& box) {
+std::optional<PointPair> farthestBeyondRange(std::span<const Point> left,
+                                             std::span<const Point> right, const Box& box) {
   const ShiftedSet shiftedLeft{left, box.minX, box.minY, false};
   const ShiftedSet negatedRight{right, box.minX, box.minY, true};
   const std::vector<Index> leftHull = hull<Index>(shiftedLeft);
@@ -206,7 +206,7 @@ std::optional<PointPair> farthestBeyondRange(const std::vector<Point>& left,
 
 }  // namespace
 
-Box boundingBox(const std::vector<Point>& left, const std::vector<Point>& right) {
+Box boundingBox(std::span<const Point> left, std::span<const Point> right) {
   assert(!left.empty());
   Box box{left[0].x, left[0].x, left[0].y, left[0].y};
   for (const auto* set : {&left, &right}) {
@@ -220,8 +220,8 @@ Box boundingBox(const std::vector<Point>& left, const std::vector<Point>& right)
   return box;
 }
 
-std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
-                                         const std::vector<Point>& right) {
+std::optional<PointPair> pairBeyondRange(std::span<const Point> left,
+                                         std::span<const Point> right) {
   assert(!left.empty() && !right.empty());
   const Box box = boundingBox(left, right);
   const Wide spanX = Wide{box.maxX} - box.minX;
@@ -239,7 +239,7 @@ std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
 
 namespace bottleneck_pairing {
 
-void checkInstance(const std::vector<Point>& left, const std::vector<Point>& right) {
+void checkInstance(std::span<const Point> left, std::span<const Point> right) {
   if (left.size() != right.size())
     throw InvalidInstance("the sets differ in size: " + std::to_string(left.size()) +
                           " left points and " + std::to_string(right.size()) + " right points");

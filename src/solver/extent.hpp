@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "bottleneck_pairing/point.hpp"
@@ -18,7 +19,7 @@ struct Box {
 };
 
 // Precondition: left is not empty.  O(n).
-Box boundingBox(const std::vector<Point>& left, const std::vector<Point>& right);
+Box boundingBox(std::span<const Point> left, std::span<const Point> right);
 
 struct PointPair {
   std::size_t left = 0;
@@ -41,8 +42,8 @@ struct PointPair {
 // path, otherwise at most 16 bytes per point of one set (32-bit indices of
 // the survivors, of the hull being built and of the other set's hull),
 // beside the input.
-std::optional<PointPair> pairBeyondRange(const std::vector<Point>& left,
-                                         const std::vector<Point>& right);
+std::optional<PointPair> pairBeyondRange(std::span<const Point> left,
+                                         std::span<const Point> right);
 
 }  // namespace bottleneck_pairing
 
@@ -50,6 +51,6 @@ namespace bottleneck_pairing {
 
 // Throws InvalidInstance unless left and right are non-empty, of equal size,
 // and every squared distance between them fits in a signed 64-bit integer.
-void checkInstance(const std::vector<Point>& left, const std::vector<Point>& right);
+void checkInstance(std::span<const Point> left, std::span<const Point> right);
 
 }  // namespace bottleneck_pairing

@@ -63,7 +63,7 @@ inline void pushChildren(const KdTree& tree, const Point& a, const Range& r, Sta
   stack[top++] = lowFirst ? low : high;
 }
 
-void build(KdTree& tree, std::vector<Index>& order, const std::vector<Point>& points, Range r) {
+void build(KdTree& tree, std::vector<Index>& order, std::span<const Point> points, Range r) {
   KdNode& node = tree.nodes[r.node];
   node = {points[order[r.lo]].x, points[order[r.lo]].x, points[order[r.lo]].y,
           points[order[r.lo]].y, r.hi - r.lo, r.hi - r.lo, 0};
@@ -123,7 +123,7 @@ void alongPath(KdTree& tree, Index position, Update update) {
 
 }  // namespace
 
-KdTree buildKdTree(const std::vector<Point>& points) {
+KdTree buildKdTree(std::span<const Point> points) {
   assert(!points.empty() && points.size() < kNone);
   KdTree tree;
   tree.size = static_cast<Index>(points.size());

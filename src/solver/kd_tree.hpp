@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "bottleneck_pairing/point.hpp"
@@ -47,7 +48,7 @@ struct KdTree {
 };
 
 // Builds the tree with every point available and free.
-KdTree buildKdTree(const std::vector<Point>& points);
+KdTree buildKdTree(std::span<const Point> points);
 
 // Position of the available point p of the tree (free ones only when
 // freeOnly) with squared distance >= threshold from a, or kNone.

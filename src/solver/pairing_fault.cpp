@@ -6,7 +6,7 @@
 
 namespace bottleneck_pairing {
 
-std::string pairingFault(const std::vector<Point>& left, const std::vector<Point>& right,
+std::string pairingFault(std::span<const Point> left, std::span<const Point> right,
                          const Pairing& pairing) {
   const std::size_t n = left.size();
   if (pairing.partner.size() != n) return "the pairing has the wrong size";

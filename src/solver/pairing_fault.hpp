@@ -3,6 +3,7 @@
 // whether a better pairing exists; that is the certificate's part.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace bottleneck_pairing {
 // distance of a pair is pairing.squared; otherwise what is wrong.  O(n).
 // Precondition: every squared distance between left and right fits in a
 // signed 64-bit integer.
-std::string pairingFault(const std::vector<Point>& left, const std::vector<Point>& right,
+std::string pairingFault(std::span<const Point> left, std::span<const Point> right,
                          const Pairing& pairing);
 
 }  // namespace bottleneck_pairing

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <span>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "matcher.hpp"
@@ -23,6 +23,6 @@ struct SolveAnatomy {
 
 // solve(), filling in the anatomy.  Timing costs two clock readings a stage
 // of a probe, nothing per step.
-Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, SolveAnatomy* anatomy);
+Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAnatomy* anatomy);
 
 }  // namespace bottleneck_pairing

@@ -49,7 +49,7 @@ namespace {
 
 // The smallest, over the points of `from`, of the squared distance to its
 // farthest point of the tree.
-std::uint64_t upperBound(const std::vector<Point>& from, const KdTree& tree) {
+std::uint64_t upperBound(std::span<const Point> from, const KdTree& tree) {
   std::uint64_t bound = kInfinity;
   for (Index u = 0; u < from.size(); ++u) {
     // Most points reach beyond the current bound: one cheap query settles them.
@@ -72,13 +72,13 @@ struct Sample {
   std::vector<std::size_t> partner;
 };
 
-Sample estimate(const std::vector<Point>& left, const std::vector<Point>& right) {
+Sample estimate(std::span<const Point> left, std::span<const Point> right) {
   constexpr std::size_t kSampleFrom = 40000;
   Sample result;
   if (left.size() < kSampleFrom) return result;
   const std::size_t m = left.size() / 20;
   std::mt19937_64 random(left.size());
-  const auto sample = [&](const std::vector<Point>& points) {
+  const auto sample = [&](std::span<const Point> points) {
     // The first m of a partial Fisher-Yates shuffle of the indices.
     std::vector<Index> index(points.size());
     for (Index i = 0; i < index.size(); ++i) index[i] = i;
@@ -98,7 +98,7 @@ Sample estimate(const std::vector<Point>& left, const std::vector<Point>& right)
 }
 
 // Per point of `from`: the sample partner of its nearest sample point.
-std::vector<Point> guideFrom(const Sample& sample, const std::vector<Point>& from, bool fromLeft) {
+std::vector<Point> guideFrom(const Sample& sample, std::span<const Point> from, bool fromLeft) {
   const std::vector<Point>& near = fromLeft ? sample.left : sample.right;
   std::vector<Point> partnerOf(near.size());
   for (std::size_t i = 0; i < sample.left.size(); ++i) {
@@ -139,11 +139,11 @@ class StageClock {
 // search gallops instead.
 constexpr std::size_t kSlowSteps = 4;
 
-Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right) {
+Pairing solve(std::span<const Point> left, std::span<const Point> right) {
   return solve(left, right, nullptr);
 }
 
-Pairing solve(const std::vector<Point>& left, const std::vector<Point>& right, SolveAnatomy* anatomy) {
+Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAnatomy* anatomy) {
   checkInstance(left, right);
   if (left.size() >= kNone) throw InvalidInstance("too many points: " + std::to_string(left.size()));
   SolveAnatomy scratch;
