@@ -28,7 +28,22 @@ constexpr std::size_t kPointsPerPush = 16;
 // the hull has at most this many vertices, or a quarter of the level's
 // points: each vertex costs a box test at the nodes it may reach.
 constexpr std::size_t kHullVertices = 24;
+// Up to this many hull vertices, the Hall bound scans a hull for each
+// farthest point instead of asking a tree.
+constexpr std::size_t kHullScan = 256;
 constexpr std::size_t kMinimumWindow = 256;
+
+// The squared distance from a to the farthest corner of a box: an upper
+// bound on its reach into the box's points, in O(1).
+std::uint64_t cornerReach(const KdNode& box, const Point& a) {
+  const auto gap = [](std::int64_t u, std::int64_t v) {
+    return u > v ? static_cast<std::uint64_t>(u) - static_cast<std::uint64_t>(v)
+                 : static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(u);
+  };
+  const std::uint64_t dx = std::max(gap(a.x, box.minX), gap(a.x, box.maxX));
+  const std::uint64_t dy = std::max(gap(a.y, box.minY), gap(a.y, box.maxY));
+  return dx * dx + dy * dy;
+}
 
 }  // namespace
 
@@ -44,7 +59,7 @@ Matcher::Matcher(KdTree tree, KdTree fromTree)
   // The most constrained points, those with the nearest farthest partner,
   // are searched from first, while their few partners are still free.
   reach_.resize(n);
-  for (Index u = 0; u < n; ++u) reach_[u] = farthest(tree_, point(u), 0).squared;
+  for (Index u = 0; u < n; ++u) reach_[u] = cornerReach(tree_.nodes[0], point(u));
   order_.resize(n);
   for (Index u = 0; u < n; ++u) order_[u] = u;
   std::sort(order_.begin(), order_.end(), [&](Index a, Index b) { return reach_[a] < reach_[b]; });
@@ -53,17 +68,8 @@ Matcher::Matcher(KdTree tree, KdTree fromTree)
   // in O(1).  The exact reach would cost a farthest-point query each, and
   // those degrade towards a scan from points far away from a small set,
   // whose boxes all reach about as far.
-  const KdNode& box = fromTree_.nodes[0];
-  const auto gap = [](std::int64_t a, std::int64_t b) {
-    return a > b ? static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)
-                 : static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a);
-  };
   std::vector<std::uint64_t> treeReach(tree_.size);
-  for (Index p = 0; p < tree_.size; ++p) {
-    const std::uint64_t dx = std::max(gap(tree_.x[p], box.minX), gap(tree_.x[p], box.maxX));
-    const std::uint64_t dy = std::max(gap(tree_.y[p], box.minY), gap(tree_.y[p], box.maxY));
-    treeReach[p] = dx * dx + dy * dy;
-  }
+  for (Index p = 0; p < tree_.size; ++p) treeReach[p] = cornerReach(fromTree_.nodes[0], {tree_.x[p], tree_.y[p]});
   std::vector<Index> byReach(tree_.size);
   for (Index p = 0; p < tree_.size; ++p) byReach[p] = p;
   std::sort(byReach.begin(), byReach.end(), [&](Index a, Index b) { return treeReach[a] < treeReach[b]; });
@@ -495,20 +501,39 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   const auto result = [&](const Largest& largest) {
     return largest.size() < failures ? 0 : largest.top();
   };
+  // The farthest point of a set from anywhere is a vertex of its hull: with
+  // a small hull, a scan of its vertices replaces a tree query.
+  const auto farthestOnHull = [](const std::vector<Point>& hull, const Point& a) {
+    std::uint64_t best = 0;
+    for (const Point& h : hull) best = std::max(best, static_cast<std::uint64_t>(distance(a, h)));
+    return best;
+  };
+  std::vector<Point> inside, outside;
+  inside.reserve(reached_.size());
+  for (const Index u : reached_) inside.push_back(point(u));
+  for (Index p = 0; p < tree_.size; ++p)
+    if (tree_.available[p]) outside.push_back({tree_.x[p], tree_.y[p]});
   // Each of `failures` points of S needs its own partner outside, so at
   // least that many points of S reach that far outside ...
   Largest fromInside;
-  for (const Index u : reached_) add(fromInside, farthest(tree_, point(u), need(fromInside)));
+  if (!outside.empty()) {
+    const std::vector<Point> hull = convexHull(outside);
+    if (hull.size() <= kHullScan) {
+      for (const Point& a : inside) add(fromInside, {0, farthestOnHull(hull, a)});
+    } else {
+      for (const Point& a : inside) add(fromInside, farthest(tree_, a, need(fromInside)));
+    }
+  }
   // ... and, the partners being distinct, at least that many points outside
   // reach that far into S.
-  std::vector<Point> inside;
-  inside.reserve(reached_.size());
-  for (const Index u : reached_) inside.push_back(point(u));
-  const KdTree insideTree = buildKdTree(inside);
   Largest fromOutside;
-  for (Index p = 0; p < tree_.size; ++p)
-    if (tree_.available[p])
-      add(fromOutside, farthest(insideTree, {tree_.x[p], tree_.y[p]}, need(fromOutside)));
+  const std::vector<Point> hull = convexHull(inside);
+  if (hull.size() <= kHullScan) {
+    for (const Point& a : outside) add(fromOutside, {0, farthestOnHull(hull, a)});
+  } else {
+    const KdTree insideTree = buildKdTree(inside);
+    for (const Point& a : outside) add(fromOutside, farthest(insideTree, a, need(fromOutside)));
+  }
   return std::min(result(fromInside), result(fromOutside));
 }
 
