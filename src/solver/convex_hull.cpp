@@ -36,4 +36,14 @@ std::vector<Point> convexHull(std::vector<Point> points) {
   return hull;
 }
 
+void HullBuilder::cut() {
+  buffer_ = convexHull(std::move(buffer_));
+  if (buffer_.size() > limit_) {
+    overflow_ = true;
+    buffer_ = {};
+    return;
+  }
+  next_ = 2 * buffer_.size() + 4096;
+}
+
 }  // namespace bottleneck_pairing

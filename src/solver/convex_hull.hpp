@@ -9,6 +9,7 @@
 // Cost: O(k log k) for k points; memory O(k).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "bottleneck_pairing/point.hpp"
@@ -18,5 +19,34 @@ namespace bottleneck_pairing {
 // The hull's vertices in counter-clockwise order: one point when all points
 // coincide, two when they are collinear.  Precondition: points not empty.
 std::vector<Point> convexHull(std::vector<Point> points);
+
+// The hull of a stream of points in memory that follows the hull, not the
+// stream: points gather in a buffer that is cut down to its hull whenever
+// it has doubled since the last cut.  Gives up, and keeps nothing, once the
+// hull has more than `limit` vertices (for a caller that only wants a small
+// hull).  Cost: O(k log k) for k points.
+class HullBuilder {
+ public:
+  explicit HullBuilder(std::size_t limit) : limit_(limit) {}
+  void add(const Point& p) {
+    if (overflow_) return;
+    buffer_.push_back(p);
+    if (buffer_.size() >= next_) cut();
+  }
+  // The hull, or nothing when it has more than `limit` vertices (or no
+  // point came).
+  std::vector<Point> take() {
+    if (!overflow_ && !buffer_.empty()) cut();
+    return overflow_ ? std::vector<Point>{} : std::move(buffer_);
+  }
+
+ private:
+  void cut();
+
+  std::size_t limit_;
+  std::size_t next_ = 4096;
+  bool overflow_ = false;
+  std::vector<Point> buffer_;
+};
 
 }  // namespace bottleneck_pairing

@@ -58,33 +58,27 @@ Matcher::Matcher(KdTree tree, KdTree fromTree)
   dead_.assign(n, 0);
   // The most constrained points, those with the nearest farthest partner,
   // are searched from first, while their few partners are still free.
-  reach_.resize(n);
-  for (Index u = 0; u < n; ++u) reach_[u] = cornerReach(tree_.nodes[0], point(u));
+  // The most constrained points are searched from first, while their few
+  // partners are still free.  A point's reach is bounded by the farthest
+  // corner of the other set's box, in O(1): an exact farthest-point query
+  // would cost far more on some inputs (points on a circle), for an order
+  // that is only a preference.
   order_.resize(n);
   for (Index u = 0; u < n; ++u) order_[u] = u;
-  std::sort(order_.begin(), order_.end(), [&](Index a, Index b) { return reach_[a] < reach_[b]; });
-  // Much the same order on the tree side, for the greedy stage: by the
-  // farthest corner of the searched-from set's box, which bounds the reach
-  // in O(1).  The exact reach would cost a farthest-point query each, and
-  // those degrade towards a scan from points far away from a small set,
-  // whose boxes all reach about as far.
-  std::vector<std::uint64_t> treeReach(tree_.size);
-  for (Index p = 0; p < tree_.size; ++p) treeReach[p] = cornerReach(fromTree_.nodes[0], {tree_.x[p], tree_.y[p]});
-  std::vector<Index> byReach(tree_.size);
-  for (Index p = 0; p < tree_.size; ++p) byReach[p] = p;
-  std::sort(byReach.begin(), byReach.end(), [&](Index a, Index b) { return treeReach[a] < treeReach[b]; });
-  treeRank_.resize(tree_.size);
-  for (Index r = 0; r < tree_.size; ++r) treeRank_[byReach[r]] = r;
+  std::sort(order_.begin(), order_.end(), [&](Index a, Index b) { return reach(a) < reach(b); });
 }
+
+std::uint64_t Matcher::reach(Index u) const { return cornerReach(tree_.nodes[0], point(u)); }
 
 // Pairs each unpaired point, most constrained first, with its most
 // constrained free far tree point: the tree points with few far partners go
 // to the first who can take them, and the widely usable ones stay for the
 // rest.  One query per point, no search.
-void Matcher::setGuide(const std::vector<Point>& targets) {
-  assert(targets.size() == partner_.size());
-  guide_.resize(targets.size());
-  for (Index u = 0; u < size(); ++u) guide_[u] = targets[fromTree_.id[u]];
+void Matcher::setGuide(std::vector<Point> points, const std::vector<Index>& index) {
+  assert(index.size() == partner_.size());
+  guidePoints_ = std::move(points);
+  guideIndex_.resize(index.size());
+  for (Index u = 0; u < size(); ++u) guideIndex_[u] = index[fromTree_.id[u]];
 }
 
 std::size_t Matcher::countPairsBelow(std::uint64_t t) const {
@@ -95,24 +89,27 @@ std::size_t Matcher::countPairsBelow(std::uint64_t t) const {
 }
 
 void Matcher::pairGreedily(std::uint64_t t) {
-  if (!guide_.empty()) {
+  if (!guideIndex_.empty()) {
     for (const Index u : order_) {
       if (partner_[u] != kNone) continue;
-      const Index p = nearestFreeFar(tree_, point(u), t, guide_[u]);
+      const Index p = nearestFreeFar(tree_, point(u), t, guidePoints_[guideIndex_[u]]);
       if (p == kNone) continue;
       pair(u, p);
       ++work_.greedyPairs;
     }
     return;
   }
-  std::vector<Index> labels(tree_.size, kNone);
-  std::size_t free = 0;
+  // The tree side ranked the same way, by the farthest corner of the
+  // searched-from set's box; free points carry their rank as a label.
+  std::vector<Index> labels;
   for (Index p = 0; p < tree_.size; ++p)
-    if (owner_[p] == kNone) {
-      labels[p] = treeRank_[p];
-      ++free;
-    }
-  if (free == 0) return;
+    if (owner_[p] == kNone) labels.push_back(p);
+  if (labels.empty()) return;
+  const auto treeReach = [&](Index p) { return cornerReach(fromTree_.nodes[0], {tree_.x[p], tree_.y[p]}); };
+  std::sort(labels.begin(), labels.end(), [&](Index a, Index b) { return treeReach(a) < treeReach(b); });
+  std::vector<Index> rank(tree_.size, kNone);
+  for (Index r = 0; r < labels.size(); ++r) rank[labels[r]] = r;
+  labels = std::move(rank);
   setLabels(tree_, std::move(labels));
   for (const Index u : order_) {
     if (partner_[u] != kNone) continue;
@@ -258,15 +255,13 @@ void Matcher::exploreFromDead(std::uint64_t t) {
     if (partner_[u] == kNone && dead_[u] && !entered_[u]) enter(u);
   if (head == reached_.size()) return;
   takenInBulk_ = true;
-  std::vector<Point> level;
   while (head < reached_.size()) {
     const std::size_t end = reached_.size();
-    level.clear();
-    for (std::size_t k = head; k < end; ++k) level.push_back(point(reached_[k]));
-    const std::size_t levelSize = end - head;
-    std::vector<Point> hull = levelSize > kHullVertices ? convexHull(level) : std::move(level);
+    HullBuilder builder(std::max(kHullVertices, (end - head) / 4));
+    for (std::size_t k = head; k < end; ++k) builder.add(point(reached_[k]));
+    const std::vector<Point> hull = builder.take();
     found_.clear();
-    if (hull.size() <= kHullVertices || 4 * hull.size() <= levelSize) {
+    if (!hull.empty()) {
       takeFarFromAny(tree_, hull, t, found_);
     } else {
       for (std::size_t k = head; k < end; ++k) takeFar(tree_, point(reached_[k]), t, found_);
@@ -291,7 +286,7 @@ bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
   ++work_.bestFirstSearches;
   queue_ = {};
   enter(root);
-  queue_.push({reach_[root], root});
+  queue_.push({reach(root), root});
   while (!queue_.empty()) {
     const Index u = queue_.top().second;
     queue_.pop();
@@ -309,7 +304,7 @@ bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
       via_[p] = u;
       const Index next = owner_[p];
       enter(next);
-      queue_.push({reach_[next], next});
+      queue_.push({reach(next), next});
     }
   }
   return false;
@@ -350,7 +345,6 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   // level are those far from some vertex of its hull, so one walk of
   // fromTree_ against the hull serves the whole level when the hull is
   // small; otherwise each point of the level asks for itself.
-  std::vector<Point> level;
   for (std::size_t head = 0; head < queue.size();) {
     const Index levelLabel = labels_[queue[head]];
     if (reachedLive == live) {
@@ -360,11 +354,10 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
     }
     const std::size_t end = queue.size();
     found_.clear();
-    level.clear();
-    for (std::size_t k = head; k < end; ++k) level.push_back({tree_.x[queue[k]], tree_.y[queue[k]]});
-    const std::size_t levelSize = end - head;
-    std::vector<Point> hull = levelSize > kHullVertices ? convexHull(level) : std::move(level);
-    if (hull.size() <= kHullVertices || 4 * hull.size() <= levelSize) {
+    HullBuilder builder(std::max(kHullVertices, (end - head) / 4));
+    for (std::size_t k = head; k < end; ++k) builder.add({tree_.x[queue[k]], tree_.y[queue[k]]});
+    const std::vector<Point> hull = builder.take();
+    if (!hull.empty()) {
       takeFarFromAny(fromTree_, hull, t, found_);
     } else {
       for (std::size_t k = head; k < end; ++k) takeFar(fromTree_, {tree_.x[queue[k]], tree_.y[queue[k]]}, t, found_);
@@ -508,31 +501,33 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
     for (const Point& h : hull) best = std::max(best, static_cast<std::uint64_t>(distance(a, h)));
     return best;
   };
-  std::vector<Point> inside, outside;
-  inside.reserve(reached_.size());
-  for (const Index u : reached_) inside.push_back(point(u));
+  HullBuilder outsideHull(kHullScan), insideHull(kHullScan);
   for (Index p = 0; p < tree_.size; ++p)
-    if (tree_.available[p]) outside.push_back({tree_.x[p], tree_.y[p]});
+    if (tree_.available[p]) outsideHull.add({tree_.x[p], tree_.y[p]});
+  for (const Index u : reached_) insideHull.add(point(u));
   // Each of `failures` points of S needs its own partner outside, so at
   // least that many points of S reach that far outside ...
   Largest fromInside;
-  if (!outside.empty()) {
-    const std::vector<Point> hull = convexHull(outside);
-    if (hull.size() <= kHullScan) {
-      for (const Point& a : inside) add(fromInside, {0, farthestOnHull(hull, a)});
-    } else {
-      for (const Point& a : inside) add(fromInside, farthest(tree_, a, need(fromInside)));
-    }
+  if (const std::vector<Point> hull = outsideHull.take(); !hull.empty()) {
+    for (const Index u : reached_) add(fromInside, {0, farthestOnHull(hull, point(u))});
+  } else {
+    for (const Index u : reached_) add(fromInside, farthest(tree_, point(u), need(fromInside)));
   }
   // ... and, the partners being distinct, at least that many points outside
   // reach that far into S.
   Largest fromOutside;
-  const std::vector<Point> hull = convexHull(inside);
-  if (hull.size() <= kHullScan) {
-    for (const Point& a : outside) add(fromOutside, {0, farthestOnHull(hull, a)});
+  const auto eachOutside = [&](auto visit) {
+    for (Index p = 0; p < tree_.size; ++p)
+      if (tree_.available[p]) visit(Point{tree_.x[p], tree_.y[p]});
+  };
+  if (const std::vector<Point> hull = insideHull.take(); !hull.empty()) {
+    eachOutside([&](const Point& a) { add(fromOutside, {0, farthestOnHull(hull, a)}); });
   } else {
+    std::vector<Point> inside;
+    inside.reserve(reached_.size());
+    for (const Index u : reached_) inside.push_back(point(u));
     const KdTree insideTree = buildKdTree(inside);
-    for (const Point& a : outside) add(fromOutside, farthest(insideTree, a, need(fromOutside)));
+    eachOutside([&](const Point& a) { add(fromOutside, farthest(insideTree, a, need(fromOutside))); });
   }
   return std::min(result(fromInside), result(fromOutside));
 }

@@ -79,8 +79,9 @@ class Matcher {
   // stage then takes the free far point nearest to it, instead of the most
   // constrained one.  From a solved sample, this carries the sample's
   // global plan (which groups pair with which) over to the whole set.
-  // Indexed by the caller's index of the point.
-  void setGuide(const std::vector<Point>& targets);
+  // `index` gives, by the caller's index of each point, its place in
+  // `points`.
+  void setGuide(std::vector<Point> points, const std::vector<Index>& index);
   // Drops every pair at squared distance below t.
   void dropPairsBelow(std::uint64_t t);
   // The smallest squared distance of a pair; the pairing must be perfect.
@@ -125,15 +126,15 @@ class Matcher {
   std::size_t globalRelabel(std::uint64_t t, bool keepOld);
   std::size_t countUnpaired() const;
   Point point(Index u) const { return {fromTree_.x[u], fromTree_.y[u]}; }
+  std::uint64_t reach(Index u) const;
 
   KdTree tree_;                   // the searched-to set
   KdTree fromTree_;               // the searched-from set, for backward searches
   std::vector<Index> partner_;    // per position in fromTree_: tree position, or kNone
   std::vector<Index> owner_;      // per tree position: index into `from`, or kNone
-  std::vector<std::uint64_t> reach_;  // per point of `from`: squared distance to its farthest partner
   std::vector<Index> order_;      // points of `from`, most constrained first
-  std::vector<Index> treeRank_;   // per tree position: its rank, most constrained first
-  std::vector<Point> guide_;      // per point of `from`: where to look first, or empty
+  std::vector<Point> guidePoints_;  // where points of `from` look first ...
+  std::vector<Index> guideIndex_;   // ... per point, a place in guidePoints_; or empty
   // Scratch of the current search.
   std::vector<std::uint8_t> entered_;  // per point of `from`: entered
   std::vector<std::uint8_t> dead_;     // per point of `from`: no augmenting path at this threshold

@@ -97,20 +97,28 @@ Sample estimate(std::span<const Point> left, std::span<const Point> right) {
   return result;
 }
 
-// Per point of `from`: the sample partner of its nearest sample point.
-std::vector<Point> guideFrom(const Sample& sample, std::span<const Point> from, bool fromLeft) {
+// The guide for the matcher: the points of the sample's pairing on the
+// searched-to side, and for each point of `from` the one paired with its
+// nearest sample point.
+struct Guide {
+  std::vector<Point> points;
+  std::vector<Index> index;
+};
+
+Guide guideFrom(const Sample& sample, std::span<const Point> from, bool fromLeft) {
   const std::vector<Point>& near = fromLeft ? sample.left : sample.right;
-  std::vector<Point> partnerOf(near.size());
+  Guide guide;
+  guide.points.resize(near.size());
   for (std::size_t i = 0; i < sample.left.size(); ++i) {
     if (fromLeft)
-      partnerOf[i] = sample.right[sample.partner[i]];
+      guide.points[i] = sample.right[sample.partner[i]];
     else
-      partnerOf[sample.partner[i]] = sample.left[i];
+      guide.points[sample.partner[i]] = sample.left[i];
   }
   const KdTree tree = buildKdTree(near);
-  std::vector<Point> targets(from.size());
-  for (std::size_t u = 0; u < from.size(); ++u) targets[u] = partnerOf[tree.id[nearest(tree, from[u])]];
-  return targets;
+  guide.index.resize(from.size());
+  for (std::size_t u = 0; u < from.size(); ++u) guide.index[u] = tree.id[nearest(tree, from[u])];
+  return guide;
 }
 
 // Seconds since a start, read only when an anatomy is asked for.
@@ -161,7 +169,10 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   const bool fromLeft = boundFromLeft <= boundFromRight;
   const std::size_t n = left.size();
   Matcher m(std::move(fromLeft ? rightTree : leftTree), std::move(fromLeft ? leftTree : rightTree));
-  if (guess != kInfinity) m.setGuide(guideFrom(sample, fromLeft ? left : right, fromLeft));
+  if (guess != kInfinity) {
+    Guide guide = guideFrom(sample, fromLeft ? left : right, fromLeft);
+    m.setGuide(std::move(guide.points), guide.index);
+  }
   clock.lap(&a.trees);
 
   // T* lies in [lo, hi].  `lowPairing` is a perfect pairing whose smallest
