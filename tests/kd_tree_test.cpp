@@ -144,6 +144,12 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
           nearestUsable = d;
       }
       ASSERT_TRUE(wide(q, at(nearest(tree, q))) == nearestSquared) << "seed " << seed;
+      // nearby: a point of the tree; the nearest when the tree is one leaf.
+      const Index close = nearby(tree, q);
+      ASSERT_LT(close, n) << "seed " << seed;
+      if (n <= 16) {
+        ASSERT_TRUE(wide(q, at(close)) == nearestSquared) << "seed " << seed;
+      }
       const Index guided = nearestFreeFar(tree, a, t, q);
       ASSERT_EQ(guided != kNone, nearestUsable >= 0) << "seed " << seed << " query " << query;
       if (guided != kNone) {

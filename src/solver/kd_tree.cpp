@@ -421,6 +421,24 @@ Index nearest(const KdTree& tree, const Point& q) {
   return nearestWhere(tree, q, [](const KdNode&) { return false; }, [](Index) { return true; });
 }
 
+Index nearby(const KdTree& tree, const Point& q) {
+  Range r{0, 0, tree.size};
+  while (!isLeaf(r)) {
+    const Range low = lowChild(r), high = highChild(r);
+    r = wideMinSquared(tree.nodes[low.node], q) <= wideMinSquared(tree.nodes[high.node], q) ? low : high;
+  }
+  Index best = r.lo;
+  Wide bestSquared = wideSquared(q.x, q.y, tree.x[r.lo], tree.y[r.lo]);
+  for (Index p = r.lo + 1; p < r.hi; ++p) {
+    const Wide d = wideSquared(q.x, q.y, tree.x[p], tree.y[p]);
+    if (d < bestSquared) {
+      bestSquared = d;
+      best = p;
+    }
+  }
+  return best;
+}
+
 Index nearestFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, const Point& q) {
   return nearestWhere(
       tree, q,

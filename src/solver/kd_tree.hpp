@@ -99,6 +99,10 @@ Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bo
 // 64.
 // The position of a point nearest to q.
 Index nearest(const KdTree& tree, const Point& q);
+// A point near q, in O(log n): the nearest one in the leaf reached by
+// always stepping into the child whose box is nearer to q.  Not always the
+// nearest of all, which a preference does not need.
+Index nearby(const KdTree& tree, const Point& q);
 // The position of an available free point at squared distance >= threshold
 // from a that lies nearest to q, or kNone.
 Index nearestFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, const Point& q);

@@ -98,8 +98,8 @@ Sample estimate(std::span<const Point> left, std::span<const Point> right) {
 }
 
 // The guide for the matcher: the points of the sample's pairing on the
-// searched-to side, and for each point of `from` the one paired with its
-// nearest sample point.
+// searched-to side, and for each point of `from` the one paired with a
+// sample point near it (found in O(log n), not always the nearest).
 struct Guide {
   std::vector<Point> points;
   std::vector<Index> index;
@@ -117,7 +117,7 @@ Guide guideFrom(const Sample& sample, std::span<const Point> from, bool fromLeft
   }
   const KdTree tree = buildKdTree(near);
   guide.index.resize(from.size());
-  for (std::size_t u = 0; u < from.size(); ++u) guide.index[u] = tree.id[nearest(tree, from[u])];
+  for (std::size_t u = 0; u < from.size(); ++u) guide.index[u] = tree.id[nearby(tree, from[u])];
   return guide;
 }
 
