@@ -193,7 +193,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   bool failedOnce = false;
   bool weak = false;  // whether the last Hall step gained too little
   std::size_t slowSteps = 0;
-  std::uint64_t rise = 4 * margin;
+  std::uint64_t rise = margin;
   for (;;) {
     ++a.probes;
     const std::size_t failures = m.augment(t);
