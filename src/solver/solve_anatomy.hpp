@@ -12,7 +12,8 @@ namespace bottleneck_pairing {
 
 struct SolveAnatomy {
   std::size_t probes = 0;     // thresholds at which a maximum pairing was made
-  std::size_t bisections = 0;  // of those, probes placed by halving rather than by a Hall bound
+  std::size_t bisections = 0;  // of those, probes placed by halving or galloping
+  std::size_t secants = 0;     // and probes placed by the secant of the last two
   MatcherWork work;
   // Seconds per stage.
   double estimate = 0;  // solving a sample for the first threshold

@@ -27,7 +27,10 @@
 // pairing's smallest pair (a lower bound on T*) and the best upper bound the
 // probes then halve the gap.  Both bounds snap to actual pairs' squared
 // distances, so the search takes O(log) probes whatever the input, and the
-// Hall steps stay its fast path.
+// Hall steps stay its fast path.  Near T* the unpaired count falls about
+// linearly with the threshold, so after two failed probes in a row the
+// next one goes just above the zero of their secant, when that lies below
+// the Hall bound: one probe there often saves several Hall steps.
 //
 // Cost: O(n log n) to build the trees and the first bound; each probe a few
 // explorations of the graph, O(n log n) tree work each on typical inputs,
@@ -192,6 +195,8 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   bool lastPerfect = false;
   bool failedOnce = false;
   bool weak = false;  // whether the last Hall step gained too little
+  bool previousFailed = false;  // whether the last probe failed, at lastFailedAt
+  std::uint64_t lastFailedAt = 0;
   std::size_t slowSteps = 0;
   std::uint64_t rise = margin;
   for (;;) {
@@ -202,6 +207,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       lo = m.smallestPair();
       assert(lo >= t && lo <= hi);
       lastPerfect = true;
+      previousFailed = false;
       if (lo == hi) break;
       lowPairing = m.partners();
     } else {
@@ -220,6 +226,16 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       slowSteps = 2 * failures <= lastFailures ? 0 : slowSteps + 1;
       weak = failures >= lastFailures || slowSteps >= kSlowSteps;
       if (weak) slowSteps = 0;
+      // Near T* the unpaired count falls about linearly with the threshold:
+      // from the last two failed probes, the secant's zero predicts T*.
+      std::uint64_t secant = 0;
+      if (previousFailed && lastFailures > failures) {
+        const auto drop = static_cast<unsigned __int128>(lastFailedAt - t) * failures /
+                          (lastFailures - failures);
+        secant = drop < t ? t - static_cast<std::uint64_t>(drop) : 0;
+      }
+      previousFailed = true;
+      lastFailedAt = t;
       lastFailures = failures;
       if (lo >= hi) {
         if (!lowPairing.empty()) break;
@@ -230,6 +246,12 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       if (!weak) {
         gallop = 0;
         t = hi;
+        if (secant > lo && secant < hi) {
+          // Just above the prediction, so that the probe most likely fails
+          // with very few points unpaired.
+          ++a.secants;
+          t = secant + (hi - secant) / 8;
+        }
         continue;
       }
       gallop = std::max(2 * gallop, 2 * step);
