@@ -36,14 +36,63 @@ std::vector<Point> convexHull(std::vector<Point> points) {
   return hull;
 }
 
+void HullBuilder::add(const Point& p) {
+  if (overflow_) return;
+  if (inside_.size() >= 3) {
+    bool strictlyInside = true;
+    for (std::size_t k = 0; k < inside_.size() && strictlyInside; ++k)
+      strictlyInside = turn(inside_[k], inside_[(k + 1) % inside_.size()], p) > 0;
+    if (strictlyInside) return;
+  }
+  buffer_.push_back(p);
+  if (buffer_.size() >= next_) cut();
+}
+
+std::vector<Point> HullBuilder::take() {
+  if (!overflow_ && !buffer_.empty()) cut();
+  return overflow_ ? std::vector<Point>{} : std::move(buffer_);
+}
+
 void HullBuilder::cut() {
   buffer_ = convexHull(std::move(buffer_));
   if (buffer_.size() > limit_) {
     overflow_ = true;
     buffer_ = {};
+    inside_ = {};
     return;
   }
   next_ = 2 * buffer_.size() + 4096;
+  // The filter: the hull itself when small, else its extreme vertices in
+  // eight directions, which keep the hull's order and so stay convex.
+  constexpr std::size_t kFilterVertices = 16;
+  if (buffer_.size() <= kFilterVertices) {
+    inside_ = buffer_;
+    return;
+  }
+  const auto key = [](const Point& v, int direction) -> __int128 {
+    const __int128 x = v.x, y = v.y;
+    switch (direction) {
+      case 0: return x;
+      case 1: return x + y;
+      case 2: return y;
+      case 3: return y - x;
+      case 4: return -x;
+      case 5: return -x - y;
+      case 6: return -y;
+      default: return x - y;
+    }
+  };
+  std::vector<std::size_t> chosen;
+  for (int direction = 0; direction < 8; ++direction) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < buffer_.size(); ++k)
+      if (key(buffer_[k], direction) > key(buffer_[best], direction)) best = k;
+    chosen.push_back(best);
+  }
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  inside_.clear();
+  for (const std::size_t k : chosen) inside_.push_back(buffer_[k]);
 }
 
 }  // namespace bottleneck_pairing

@@ -22,23 +22,19 @@ std::vector<Point> convexHull(std::vector<Point> points);
 
 // The hull of a stream of points in memory that follows the hull, not the
 // stream: points gather in a buffer that is cut down to its hull whenever
-// it has doubled since the last cut.  Gives up, and keeps nothing, once the
-// hull has more than `limit` vertices (for a caller that only wants a small
-// hull).  Cost: O(k log k) for k points.
+// it has doubled since the last cut, and a point strictly inside a polygon
+// of the last cut's vertices (all of them when few, else the extremes in
+// eight directions) is dropped at once, since it is no vertex of the final
+// hull.  Gives up, and keeps nothing, once the hull has more than `limit`
+// vertices (for a caller that only wants a small hull).  Cost: O(k) for k
+// points on spread-out sets, O(k log k) at worst.
 class HullBuilder {
  public:
   explicit HullBuilder(std::size_t limit) : limit_(limit) {}
-  void add(const Point& p) {
-    if (overflow_) return;
-    buffer_.push_back(p);
-    if (buffer_.size() >= next_) cut();
-  }
+  void add(const Point& p);
   // The hull, or nothing when it has more than `limit` vertices (or no
   // point came).
-  std::vector<Point> take() {
-    if (!overflow_ && !buffer_.empty()) cut();
-    return overflow_ ? std::vector<Point>{} : std::move(buffer_);
-  }
+  std::vector<Point> take();
 
  private:
   void cut();
@@ -47,6 +43,7 @@ class HullBuilder {
   std::size_t next_ = 4096;
   bool overflow_ = false;
   std::vector<Point> buffer_;
+  std::vector<Point> inside_;  // a convex polygon, counter-clockwise, inside the hull so far
 };
 
 }  // namespace bottleneck_pairing

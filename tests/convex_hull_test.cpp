@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "solver/convex_hull.hpp"
+
+namespace {
+
+using bottleneck_pairing::Point;
+
+__int128 turn(const Point& o, const Point& a, const Point& b) {
+  const __int128 ax = static_cast<__int128>(a.x) - o.x, ay = static_cast<__int128>(a.y) - o.y;
+  const __int128 bx = static_cast<__int128>(b.x) - o.x, by = static_cast<__int128>(b.y) - o.y;
+  return ax * by - ay * bx;
+}
+
+// "" when `hull` is the hull of `points`: its vertices are points of the
+// set, it turns strictly left at every vertex (no collinear ones), and no
+// point lies outside it.  Those three say exactly which vertices it has.
+std::string hullFault(const std::vector<Point>& points, const std::vector<Point>& hull) {
+  if (hull.empty()) return "empty hull";
+  for (const Point& v : hull)
+    if (std::find(points.begin(), points.end(), v) == points.end()) return "a vertex is not a point";
+  const std::size_t h = hull.size();
+  if (h == 1) {
+    for (const Point& p : points)
+      if (!(p == hull[0])) return "one vertex, but the points differ";
+    return "";
+  }
+  if (h == 2) {
+    if (hull[0] == hull[1]) return "a repeated vertex";
+    for (const Point& p : points)
+      if (turn(hull[0], hull[1], p) != 0) return "two vertices, but the points are not collinear";
+    // Both ends of the segment: no point beyond either.
+    for (const Point& p : points) {
+      const __int128 along = (static_cast<__int128>(p.x) - hull[0].x) * (hull[1].x - hull[0].x) +
+                             (static_cast<__int128>(p.y) - hull[0].y) * (hull[1].y - hull[0].y);
+      const __int128 length = (static_cast<__int128>(hull[1].x) - hull[0].x) * (hull[1].x - hull[0].x) +
+                              (static_cast<__int128>(hull[1].y) - hull[0].y) * (hull[1].y - hull[0].y);
+      if (along < 0 || along > length) return "a point beyond the segment";
+    }
+    return "";
+  }
+  for (std::size_t k = 0; k < h; ++k)
+    if (turn(hull[k], hull[(k + 1) % h], hull[(k + 2) % h]) <= 0) return "not strictly convex";
+  for (const Point& p : points)
+    for (std::size_t k = 0; k < h; ++k)
+      if (turn(hull[k], hull[(k + 1) % h], p) < 0) return "a point outside";
+  return "";
+}
+
+// Seeded sets with duplicates and collinear runs, in small and huge
+// coordinates; the streaming builder on long streams, so that it cuts its
+// buffer and filters points many times, must give the same hull.
+TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuilderAgrees) {
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937_64 random(seed);
+    const std::int64_t range = seed % 3 == 0 ? 4 : seed % 3 == 1 ? 1000 : 3'000'000'000;
+    const auto coordinate = [&] {
+      return std::uniform_int_distribution<std::int64_t>(-range, range)(random);
+    };
+    const std::size_t n = seed % 10 == 0 ? 20000 + random() % 5000 : 1 + random() % 40;
+    std::vector<Point> points(n);
+    for (Point& p : points) {
+      if (seed % 4 == 0) {
+        const std::int64_t t = coordinate();
+        p = {t, 2 * t};  // all on one line
+      } else {
+        p = {coordinate(), coordinate()};
+      }
+    }
+    const std::vector<Point> hull = bottleneck_pairing::convexHull(points);
+    ASSERT_EQ(hullFault(points, hull), "") << "seed " << seed << " n " << n;
+    bottleneck_pairing::HullBuilder builder(n);
+    for (const Point& p : points) builder.add(p);
+    std::vector<Point> built = builder.take();
+    ASSERT_EQ(hullFault(points, built), "") << "seed " << seed << " n " << n;
+    ASSERT_EQ(built.size(), hull.size()) << "seed " << seed;
+  }
+}
+
+// A builder that may keep only a few vertices gives up on points in
+// convex position, and keeps a small hull however many points come.
+TEST(ConvexHull, BuilderGivesUpPastItsLimit) {
+  std::vector<Point> parabola;
+  for (std::int64_t x = 0; x < 10000; ++x) parabola.push_back({x, x * x});
+  bottleneck_pairing::HullBuilder small(100);
+  for (const Point& p : parabola) small.add(p);
+  EXPECT_TRUE(small.take().empty());
+  bottleneck_pairing::HullBuilder large(20000);
+  for (const Point& p : parabola) large.add(p);
+  EXPECT_EQ(large.take().size(), parabola.size());
+}
+
+}  // namespace
