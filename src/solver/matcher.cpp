@@ -505,13 +505,24 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   for (Index p = 0; p < tree_.size; ++p)
     if (tree_.available[p]) outsideHull.add({tree_.x[p], tree_.y[p]});
   for (const Index u : reached_) insideHull.add(point(u));
+  const std::vector<Point> outside = outsideHull.take(), inside = insideHull.take();
+  // Each direction alone bounds T*, and a tree query per point can degrade
+  // towards a scan (points along a circle that the far disk's edge runs
+  // beside).  So a direction whose hull is small is scanned; when both
+  // hulls are large, only the direction with fewer query points is asked of
+  // a tree, and the other is left out.
+  const std::size_t outsideCount = tree_.size - taken_.size();
+  const bool byInside = !outside.empty() || (inside.empty() && reached_.size() <= outsideCount);
+  const bool byOutside = !inside.empty() || (outside.empty() && !byInside);
   // Each of `failures` points of S needs its own partner outside, so at
   // least that many points of S reach that far outside ...
   Largest fromInside;
-  if (const std::vector<Point> hull = outsideHull.take(); !hull.empty()) {
-    for (const Index u : reached_) add(fromInside, {0, farthestOnHull(hull, point(u))});
-  } else {
-    for (const Index u : reached_) add(fromInside, farthest(tree_, point(u), need(fromInside)));
+  if (byInside) {
+    if (!outside.empty()) {
+      for (const Index u : reached_) add(fromInside, {0, farthestOnHull(outside, point(u))});
+    } else {
+      for (const Index u : reached_) add(fromInside, farthest(tree_, point(u), need(fromInside)));
+    }
   }
   // ... and, the partners being distinct, at least that many points outside
   // reach that far into S.
@@ -520,15 +531,19 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
     for (Index p = 0; p < tree_.size; ++p)
       if (tree_.available[p]) visit(Point{tree_.x[p], tree_.y[p]});
   };
-  if (const std::vector<Point> hull = insideHull.take(); !hull.empty()) {
-    eachOutside([&](const Point& a) { add(fromOutside, {0, farthestOnHull(hull, a)}); });
-  } else {
-    std::vector<Point> inside;
-    inside.reserve(reached_.size());
-    for (const Index u : reached_) inside.push_back(point(u));
-    const KdTree insideTree = buildKdTree(inside);
-    eachOutside([&](const Point& a) { add(fromOutside, farthest(insideTree, a, need(fromOutside))); });
+  if (byOutside) {
+    if (!inside.empty()) {
+      eachOutside([&](const Point& a) { add(fromOutside, {0, farthestOnHull(inside, a)}); });
+    } else {
+      std::vector<Point> points;
+      points.reserve(reached_.size());
+      for (const Index u : reached_) points.push_back(point(u));
+      const KdTree insideTree = buildKdTree(points);
+      eachOutside([&](const Point& a) { add(fromOutside, farthest(insideTree, a, need(fromOutside))); });
+    }
   }
+  if (!byInside) return result(fromOutside);
+  if (!byOutside) return result(fromInside);
   return std::min(result(fromInside), result(fromOutside));
 }
 

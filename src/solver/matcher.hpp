@@ -3,30 +3,34 @@
 // pairing which is not perfect gives.
 //
 // Idea: augmenting paths whose neighbour enumeration is a tree query for a
-// far point.  Three stages, each the cheapest for what is left:
-//  1. short depth-first searches within a small budget of steps, which pair
-//     most points of a fresh probe almost for free;
-//  2. push-relabel while many points are unpaired: the tree side carries
-//     distance labels (a lower bound on the alternating distance to a free
-//     tree point), each tree box its smallest label, so "the far point of
-//     smallest label" is one branch-and-bound query; a point takes it,
-//     freeing its old partner, whose turn comes next.  A global relabel (one
-//     backward breadth-first search from every free tree point, over the
-//     tree of the searched-from set) makes the labels exact again whenever
-//     the pushes since the last one have cost about as much as it did, and
-//     points it never reaches have no augmenting path at all.  Many paths
-//     share one relabel, where a search per path, or a layered phase, would
-//     explore the whole graph again for each of the few paths that squeeze
-//     through a near-tight cut;
-//  3. for the last few, one best-first search each, which stops at its first
-//     path; a search that fails leaves its closed alternating tree marked,
-//     and those marks are what the Hall bound and the certificate read.
+// far point.  Four stages, each the cheapest for what is left:
+//  1. a greedy pass: each unpaired point takes a free far point, the one
+//     nearest to where a solved sample says its neighbourhood pairs (see
+//     setGuide), or else the most constrained one;
+//  2. short depth-first searches within a small budget of steps;
+//  3. push-relabel while more than a couple of points are unpaired: the
+//     tree side carries distance labels (a lower bound on the alternating
+//     distance to a free tree point), each tree box its smallest label, so
+//     "the far point of smallest label" is one branch-and-bound query; a
+//     point takes it, freeing its old partner, whose turn comes next.  A
+//     global relabel, one backward breadth-first search from every free
+//     tree point over the tree of the searched-from set, makes the labels
+//     exact again; it runs a level at a time, and the points far from some
+//     point of a level are those far from some vertex of the level's convex
+//     hull, so one walk of the tree against a few vertices serves the whole
+//     level.  Points it never reaches have no augmenting path: dead.  Many
+//     paths share one relabel, where a search per path, or a layered phase,
+//     would explore the whole graph again for each of the few paths that
+//     squeeze through a near-tight cut;
+//  4. the dead points' closed alternating set is marked in one such level
+//     search, and the last one or two live points get a best-first search
+//     each.  The marks are what the Hall bound and the certificate read.
 // Points used up by a search are marked unavailable in the tree and opened
-// again from a log, so a search costs what it explores, not O(n).
+// again from a log (or, after a bulk search, by recounting the tree).
 //
-// Cost: a global relabel or a failed search O(k log n) for the k points it
-// reaches, plus the trees' boundary work; a push O(log n) plus the boxes its
-// query straddles; memory O(n).
+// Cost: a global relabel or a closed-set search O(k + h b) for the k points
+// it reaches, the hull's h vertices and the b boxes they straddle; a push
+// O(log n) plus the boxes its query straddles; memory O(n).
 #pragma once
 
 #include <cstdint>

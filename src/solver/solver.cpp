@@ -21,8 +21,9 @@
 //
 // A Hall step may gain little: each bound below t can be only a few pairs'
 // worth lower when the unpaired count falls slowly.  When a step does not
-// lower the unpaired count, or has not halved it kSlowSteps times in a row,
-// the next probe gallops down from the bound, by
+// lower the unpaired count, or kSlowSteps steps in a row have neither halved
+// it nor gone twice as far as the one before, the next probe gallops down
+// from the bound, by
 // twice the last gap each time, until a probe succeeds; between a perfect
 // pairing's smallest pair (a lower bound on T*) and the best upper bound the
 // probes then halve the gap.  Both bounds snap to actual pairs' squared
@@ -198,6 +199,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   bool previousFailed = false;  // whether the last probe failed, at lastFailedAt
   std::uint64_t lastFailedAt = 0;
   std::size_t slowSteps = 0;
+  std::uint64_t lastStep = 0;  // how far the last Hall step went below its probe
   std::uint64_t rise = margin;
   for (;;) {
     ++a.probes;
@@ -222,8 +224,11 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       highPairing = m.partners();
       highUnpaired = failures;
       // A step gains too little when the unpaired count does not fall, or
-      // when it has fallen by less than half kSlowSteps times in a row.
-      slowSteps = 2 * failures <= lastFailures ? 0 : slowSteps + 1;
+      // when kSlowSteps steps in a row have neither halved it nor gone at
+      // least twice as far down as the step before.
+      const bool gaining = 2 * failures <= lastFailures || step / 2 >= lastStep;
+      slowSteps = gaining ? 0 : slowSteps + 1;
+      lastStep = step;
       weak = failures >= lastFailures || slowSteps >= kSlowSteps;
       if (weak) slowSteps = 0;
       // Near T* the unpaired count falls about linearly with the threshold:
