@@ -80,9 +80,9 @@ TEST(KdTree, QueriesAgreeWithALinearScan) {
 
 // The queries that push-relabel, its relabels and the guided greedy stage
 // use, against a linear scan: labels with ties and absent ones, changed one
-// at a time; the guide queries' nearest points; and takeFar, which must
-// take exactly the far available points, leave them taken for the next
-// query, and come back whole after makeAllAvailable.
+// at a time; the guide queries' nearest points; and takeFar and
+// takeFarFromAny, which must take exactly the far available points, leave
+// them taken for the next query, and come back whole after makeAllAvailable.
 TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
   int ran = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
@@ -175,6 +175,25 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
       takeFar(tree, a, t, taken);
       std::sort(taken.begin(), taken.end());
       ASSERT_EQ(taken, expected) << "seed " << seed << " take " << take;
+    }
+    // takeFarFromAny, from a few sources at once: the points far from at
+    // least one of them, among those still left.
+    for (int take = 0; take < 3; ++take) {
+      std::vector<Point> sources(1 + random() % 6);
+      for (Point& a : sources) a = {coordinate(), coordinate()};
+      const std::uint64_t t = scanSquared(sources[0], points[random() % n]);
+      std::vector<Index> expected, taken;
+      for (Index p = 0; p < n; ++p) {
+        bool far = false;
+        for (const Point& a : sources) far = far || scanSquared(a, at(p)) >= t;
+        if (left[p] && far) {
+          expected.push_back(p);
+          left[p] = false;
+        }
+      }
+      takeFarFromAny(tree, sources, t, taken);
+      std::sort(taken.begin(), taken.end());
+      ASSERT_EQ(taken, expected) << "seed " << seed << " sources " << sources.size();
     }
     makeAllAvailable(tree);
     std::vector<Index> all;
