@@ -150,11 +150,15 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
       if (n <= 16) {
         ASSERT_TRUE(wide(q, at(close)) == nearestSquared) << "seed " << seed;
       }
-      const Index guided = nearestFreeFar(tree, a, t, q);
+      // nearFreeFar: a usable point exactly when there is one; the nearest
+      // of all when the tree is one leaf.
+      const Index guided = nearFreeFar(tree, a, t, q);
       ASSERT_EQ(guided != kNone, nearestUsable >= 0) << "seed " << seed << " query " << query;
       if (guided != kNone) {
         ASSERT_TRUE(available[guided] && isFree[guided] && scanSquared(a, at(guided)) >= t) << "seed " << seed;
-        ASSERT_TRUE(wide(q, at(guided)) == nearestUsable) << "seed " << seed;
+        if (n <= 16) {
+          ASSERT_TRUE(wide(q, at(guided)) == nearestUsable) << "seed " << seed;
+        }
       }
       ++ran;
     }

@@ -378,8 +378,9 @@ Wide wideMinSquared(const KdNode& box, const Point& q) {
 }
 
 // Branch and bound for the usable point nearest to q: boxes no nearer than
-// the best so far go, the nearer child is tried first.
-template <class Prune, class Usable>
+// the best so far go, the nearer child is tried first.  With `firstLeaf`,
+// the nearest usable point of the first leaf that has one.
+template <bool firstLeaf, class Prune, class Usable>
 Index nearestWhere(const KdTree& tree, const Point& q, Prune prune, Usable usable) {
   Index best = kNone;
   Wide bestSquared = ~Wide{0};
@@ -399,6 +400,7 @@ Index nearestWhere(const KdTree& tree, const Point& q, Prune prune, Usable usabl
           best = p;
         }
       }
+      if (firstLeaf && best != kNone) return best;
       continue;
     }
     const Range low = lowChild(r), high = highChild(r);
@@ -418,7 +420,7 @@ Index nearestWhere(const KdTree& tree, const Point& q, Prune prune, Usable usabl
 }  // namespace
 
 Index nearest(const KdTree& tree, const Point& q) {
-  return nearestWhere(tree, q, [](const KdNode&) { return false; }, [](Index) { return true; });
+  return nearestWhere<false>(tree, q, [](const KdNode&) { return false; }, [](Index) { return true; });
 }
 
 Index nearby(const KdTree& tree, const Point& q) {
@@ -439,8 +441,8 @@ Index nearby(const KdTree& tree, const Point& q) {
   return best;
 }
 
-Index nearestFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, const Point& q) {
-  return nearestWhere(
+Index nearFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, const Point& q) {
+  return nearestWhere<true>(
       tree, q,
       [&](const KdNode& node) { return node.availableFree == 0 || maxSquared(node, a) < threshold; },
       [&](Index p) {

@@ -104,8 +104,10 @@ Index nearest(const KdTree& tree, const Point& q);
 // nearest of all, which a preference does not need.
 Index nearby(const KdTree& tree, const Point& q);
 // The position of an available free point at squared distance >= threshold
-// from a that lies nearest to q, or kNone.
-Index nearestFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, const Point& q);
+// from a that lies near q, or kNone when there is none: the nearest one in
+// the first leaf, nearest boxes first, that holds any.  Costs about what
+// findFar does, where the nearest of all would cost a search around q.
+Index nearFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, const Point& q);
 
 // Gives every point a label (tree.label, by position) and brings each box's
 // smallest label up to date, in O(n).

@@ -92,7 +92,7 @@ void Matcher::pairGreedily(std::uint64_t t) {
   if (!guideIndex_.empty()) {
     for (const Index u : order_) {
       if (partner_[u] != kNone) continue;
-      const Index p = nearestFreeFar(tree_, point(u), t, guidePoints_[guideIndex_[u]]);
+      const Index p = nearFreeFar(tree_, point(u), t, guidePoints_[guideIndex_[u]]);
       if (p == kNone) continue;
       pair(u, p);
       ++work_.greedyPairs;

@@ -192,7 +192,9 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // The first probe is just above an estimate when there is one, so that it
   // most likely fails with a Hall bound close to T*.
   const std::uint64_t margin = guess < hi ? guess / 200 : 0;
-  std::uint64_t t = guess < hi ? std::min(guess + margin, hi) : hi;
+  // When the bound is that close above the estimate, it is the better
+  // first probe: a perfect pairing there ends the search at once.
+  std::uint64_t t = guess < hi && hi - guess > 2 * margin ? guess + margin : hi;
   bool lastPerfect = false;
   bool failedOnce = false;
   bool weak = false;  // whether the last Hall step gained too little
