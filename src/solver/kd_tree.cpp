@@ -26,12 +26,15 @@ std::uint64_t gap(std::int64_t a, std::int64_t b) {
   return a > b ? static_cast<std::uint64_t>(a - b) : static_cast<std::uint64_t>(b - a);
 }
 
-// Squared distance from a to the farthest point of the box.
+}  // namespace
+
 std::uint64_t maxSquared(const KdNode& box, const Point& a) {
   const std::uint64_t dx = std::max(gap(a.x, box.minX), gap(a.x, box.maxX));
   const std::uint64_t dy = std::max(gap(a.y, box.minY), gap(a.y, box.maxY));
   return dx * dx + dy * dy;
 }
+
+namespace {
 
 // Squared distance from a to the nearest point of the box.
 std::uint64_t minSquared(const KdNode& box, const Point& a) {
@@ -377,21 +380,19 @@ Wide wideMinSquared(const KdNode& box, const Point& q) {
   return dx * dx + dy * dy;
 }
 
-// Branch and bound for the usable point nearest to q: boxes no nearer than
-// the best so far go, the nearer child is tried first.  With `firstLeaf`,
-// the nearest usable point of the first leaf that has one.
-template <bool firstLeaf, class Prune, class Usable>
-Index nearestWhere(const KdTree& tree, const Point& q, Prune prune, Usable usable) {
-  Index best = kNone;
-  Wide bestSquared = ~Wide{0};
-  std::array<std::pair<Range, Wide>, kStackDepth> stack;
+// The usable point nearest to q in the first leaf, nearer boxes first,
+// that holds any; boxes that `prune` rules out are skipped.
+template <class Prune, class Usable>
+Index nearInFirstLeaf(const KdTree& tree, const Point& q, Prune prune, Usable usable) {
+  std::array<Range, kStackDepth> stack;
   std::size_t top = 0;
-  stack[top++] = {{0, 0, tree.size}, wideMinSquared(tree.nodes[0], q)};
+  stack[top++] = {0, 0, tree.size};
   while (top > 0) {
-    const auto [r, near] = stack[--top];
-    const KdNode& node = tree.nodes[r.node];
-    if (near >= bestSquared || prune(node)) continue;
+    const Range r = stack[--top];
+    if (prune(tree.nodes[r.node])) continue;
     if (isLeaf(r)) {
+      Index best = kNone;
+      Wide bestSquared = ~Wide{0};
       for (Index p = r.lo; p < r.hi; ++p) {
         if (!usable(p)) continue;
         const Wide d = wideSquared(q.x, q.y, tree.x[p], tree.y[p]);
@@ -400,49 +401,25 @@ Index nearestWhere(const KdTree& tree, const Point& q, Prune prune, Usable usabl
           best = p;
         }
       }
-      if (firstLeaf && best != kNone) return best;
+      if (best != kNone) return best;
       continue;
     }
     const Range low = lowChild(r), high = highChild(r);
-    const Wide lowNear = wideMinSquared(tree.nodes[low.node], q);
-    const Wide highNear = wideMinSquared(tree.nodes[high.node], q);
-    if (lowNear <= highNear) {
-      stack[top++] = {high, highNear};
-      stack[top++] = {low, lowNear};
-    } else {
-      stack[top++] = {low, lowNear};
-      stack[top++] = {high, highNear};
-    }
+    const bool lowFirst = wideMinSquared(tree.nodes[low.node], q) <= wideMinSquared(tree.nodes[high.node], q);
+    stack[top++] = lowFirst ? high : low;
+    stack[top++] = lowFirst ? low : high;
   }
-  return best;
+  return kNone;
 }
 
 }  // namespace
 
-Index nearest(const KdTree& tree, const Point& q) {
-  return nearestWhere<false>(tree, q, [](const KdNode&) { return false; }, [](Index) { return true; });
-}
-
 Index nearby(const KdTree& tree, const Point& q) {
-  Range r{0, 0, tree.size};
-  while (!isLeaf(r)) {
-    const Range low = lowChild(r), high = highChild(r);
-    r = wideMinSquared(tree.nodes[low.node], q) <= wideMinSquared(tree.nodes[high.node], q) ? low : high;
-  }
-  Index best = r.lo;
-  Wide bestSquared = wideSquared(q.x, q.y, tree.x[r.lo], tree.y[r.lo]);
-  for (Index p = r.lo + 1; p < r.hi; ++p) {
-    const Wide d = wideSquared(q.x, q.y, tree.x[p], tree.y[p]);
-    if (d < bestSquared) {
-      bestSquared = d;
-      best = p;
-    }
-  }
-  return best;
+  return nearInFirstLeaf(tree, q, [](const KdNode&) { return false; }, [](Index) { return true; });
 }
 
 Index nearFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, const Point& q) {
-  return nearestWhere<true>(
+  return nearInFirstLeaf(
       tree, q,
       [&](const KdNode& node) { return node.availableFree == 0 || maxSquared(node, a) < threshold; },
       [&](Index p) {

@@ -47,6 +47,11 @@ struct KdTree {
   Index size = 0;
 };
 
+// The squared distance from a to the farthest corner of a box: an upper
+// bound, in O(1), on how far any point of the box is from a.  Box bounds
+// are unsigned: see the header comment.
+std::uint64_t maxSquared(const KdNode& box, const Point& a);
+
 // Builds the tree with every point available and free.
 KdTree buildKdTree(std::span<const Point> points);
 
@@ -97,8 +102,6 @@ Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bo
 // Guide queries, for a heuristic's preferences only: their distances are
 // exact in 128 bits, since two points of one set may be too far apart for
 // 64.
-// The position of a point nearest to q.
-Index nearest(const KdTree& tree, const Point& q);
 // A point near q, in O(log n): the nearest one in the leaf reached by
 // always stepping into the child whose box is nearer to q.  Not always the
 // nearest of all, which a preference does not need.

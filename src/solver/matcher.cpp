@@ -33,16 +33,21 @@ constexpr std::size_t kHullVertices = 24;
 constexpr std::size_t kHullScan = 256;
 constexpr std::size_t kMinimumWindow = 256;
 
-// The squared distance from a to the farthest corner of a box: an upper
-// bound on its reach into the box's points, in O(1).
-std::uint64_t cornerReach(const KdNode& box, const Point& a) {
-  const auto gap = [](std::int64_t u, std::int64_t v) {
-    return u > v ? static_cast<std::uint64_t>(u) - static_cast<std::uint64_t>(v)
-                 : static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(u);
-  };
-  const std::uint64_t dx = std::max(gap(a.x, box.minX), gap(a.x, box.maxX));
-  const std::uint64_t dy = std::max(gap(a.y, box.minY), gap(a.y, box.maxY));
-  return dx * dx + dy * dy;
+// Takes from `tree` every available point far from some point of a level
+// (the `count` points that `at` gives): one walk of the tree against the
+// level's hull when that is small, since the farthest point of a set from
+// anywhere is a hull vertex; otherwise a query per point of the level.
+template <class PointAt>
+void takeFarFromLevel(KdTree& tree, std::size_t count, PointAt at, std::uint64_t t,
+                      std::vector<Index>& out) {
+  HullBuilder builder(std::max(kHullVertices, count / 4));
+  for (std::size_t k = 0; k < count; ++k) builder.add(at(k));
+  const std::vector<Point> hull = builder.take();
+  if (!hull.empty()) {
+    takeFarFromAny(tree, hull, t, out);
+  } else {
+    for (std::size_t k = 0; k < count; ++k) takeFar(tree, at(k), t, out);
+  }
 }
 
 }  // namespace
@@ -56,8 +61,6 @@ Matcher::Matcher(KdTree tree, KdTree fromTree)
   via_.assign(tree_.size, kNone);
   entered_.assign(n, 0);
   dead_.assign(n, 0);
-  // The most constrained points, those with the nearest farthest partner,
-  // are searched from first, while their few partners are still free.
   // The most constrained points are searched from first, while their few
   // partners are still free.  A point's reach is bounded by the farthest
   // corner of the other set's box, in O(1): an exact farthest-point query
@@ -68,12 +71,8 @@ Matcher::Matcher(KdTree tree, KdTree fromTree)
   std::sort(order_.begin(), order_.end(), [&](Index a, Index b) { return reach(a) < reach(b); });
 }
 
-std::uint64_t Matcher::reach(Index u) const { return cornerReach(tree_.nodes[0], point(u)); }
+std::uint64_t Matcher::reach(Index u) const { return maxSquared(tree_.nodes[0], point(u)); }
 
-// Pairs each unpaired point, most constrained first, with its most
-// constrained free far tree point: the tree points with few far partners go
-// to the first who can take them, and the widely usable ones stay for the
-// rest.  One query per point, no search.
 void Matcher::setGuide(std::vector<Point> points, const std::vector<Index>& index) {
   assert(index.size() == partner_.size());
   guidePoints_ = std::move(points);
@@ -88,6 +87,11 @@ std::size_t Matcher::countPairsBelow(std::uint64_t t) const {
   return count;
 }
 
+// Pairs each unpaired point, most constrained first, with a free far tree
+// point: the one near its guide's target when there is a guide; otherwise
+// its most constrained one, so that the tree points with few far partners
+// go to the first who can take them and the widely usable ones stay for
+// the rest.  One query per point, no search.
 void Matcher::pairGreedily(std::uint64_t t) {
   if (!guideIndex_.empty()) {
     for (const Index u : order_) {
@@ -101,16 +105,15 @@ void Matcher::pairGreedily(std::uint64_t t) {
   }
   // The tree side ranked the same way, by the farthest corner of the
   // searched-from set's box; free points carry their rank as a label.
-  std::vector<Index> labels;
+  std::vector<Index> free;
   for (Index p = 0; p < tree_.size; ++p)
-    if (owner_[p] == kNone) labels.push_back(p);
-  if (labels.empty()) return;
-  const auto treeReach = [&](Index p) { return cornerReach(fromTree_.nodes[0], {tree_.x[p], tree_.y[p]}); };
-  std::sort(labels.begin(), labels.end(), [&](Index a, Index b) { return treeReach(a) < treeReach(b); });
+    if (owner_[p] == kNone) free.push_back(p);
+  if (free.empty()) return;
+  const auto treeReach = [&](Index p) { return maxSquared(fromTree_.nodes[0], {tree_.x[p], tree_.y[p]}); };
+  std::sort(free.begin(), free.end(), [&](Index a, Index b) { return treeReach(a) < treeReach(b); });
   std::vector<Index> rank(tree_.size, kNone);
-  for (Index r = 0; r < labels.size(); ++r) rank[labels[r]] = r;
-  labels = std::move(rank);
-  setLabels(tree_, std::move(labels));
+  for (Index r = 0; r < free.size(); ++r) rank[free[r]] = r;
+  setLabels(tree_, std::move(rank));
   for (const Index u : order_) {
     if (partner_[u] != kNone) continue;
     const Lowest lowest = lowestFar(tree_, point(u), t, false);
@@ -245,8 +248,7 @@ void Matcher::reopen() {
 }
 
 // Marks the closed alternating set of every dead unpaired point at once, a
-// level at a time, each level's far points taken in one walk of the tree
-// against the level's hull (as in globalRelabel).  Every tree point it takes
+// level at a time (takeFarFromLevel).  Every tree point it takes
 // has a partner, since a dead point has no augmenting path, and the
 // partner joins the next level.
 void Matcher::exploreFromDead(std::uint64_t t) {
@@ -257,15 +259,8 @@ void Matcher::exploreFromDead(std::uint64_t t) {
   takenInBulk_ = true;
   while (head < reached_.size()) {
     const std::size_t end = reached_.size();
-    HullBuilder builder(std::max(kHullVertices, (end - head) / 4));
-    for (std::size_t k = head; k < end; ++k) builder.add(point(reached_[k]));
-    const std::vector<Point> hull = builder.take();
     found_.clear();
-    if (!hull.empty()) {
-      takeFarFromAny(tree_, hull, t, found_);
-    } else {
-      for (std::size_t k = head; k < end; ++k) takeFar(tree_, point(reached_[k]), t, found_);
-    }
+    takeFarFromLevel(tree_, end - head, [&](std::size_t k) { return point(reached_[head + k]); }, t, found_);
     head = end;
     for (const Index p : found_) {
       taken_.push_back(p);
@@ -330,23 +325,20 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   ++work_.relabels;
   std::size_t live = 0;
   for (Index u = 0; u < size(); ++u) live += partner_[u] == kNone && !dead_[u] ? 1 : 0;
-  labels_.assign(tree_.size, kNone);
+  std::vector<Index> labels(tree_.size, kNone);
   std::vector<Index>& queue = path_;
   queue.clear();
   for (Index p = 0; p < tree_.size; ++p)
     if (owner_[p] == kNone) {
-      labels_[p] = 0;
+      labels[p] = 0;
       queue.push_back(p);
     }
   std::size_t reachedLive = 0, reachedAll = 0;
   bool complete = true;
   Index stopLevel = 0;
-  // A level at a time: the points of `from` far from some point of the
-  // level are those far from some vertex of its hull, so one walk of
-  // fromTree_ against the hull serves the whole level when the hull is
-  // small; otherwise each point of the level asks for itself.
+  // A level at a time, as takeFarFromLevel serves it.
   for (std::size_t head = 0; head < queue.size();) {
-    const Index levelLabel = labels_[queue[head]];
+    const Index levelLabel = labels[queue[head]];
     if (reachedLive == live) {
       complete = false;
       stopLevel = levelLabel;
@@ -354,14 +346,10 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
     }
     const std::size_t end = queue.size();
     found_.clear();
-    HullBuilder builder(std::max(kHullVertices, (end - head) / 4));
-    for (std::size_t k = head; k < end; ++k) builder.add({tree_.x[queue[k]], tree_.y[queue[k]]});
-    const std::vector<Point> hull = builder.take();
-    if (!hull.empty()) {
-      takeFarFromAny(fromTree_, hull, t, found_);
-    } else {
-      for (std::size_t k = head; k < end; ++k) takeFar(fromTree_, {tree_.x[queue[k]], tree_.y[queue[k]]}, t, found_);
-    }
+    takeFarFromLevel(fromTree_, end - head, [&](std::size_t k) {
+      const Index p = queue[head + k];
+      return Point{tree_.x[p], tree_.y[p]};
+    }, t, found_);
     head = end;
     for (const Index u : found_) {
       ++reachedAll;
@@ -370,7 +358,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
         assert(!dead_[u]);
         ++reachedLive;
       } else {
-        labels_[next] = levelLabel + 2;
+        labels[next] = levelLabel + 2;
         queue.push_back(next);
       }
     }
@@ -380,10 +368,10 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
       if (fromTree_.available[q] && partner_[q] == kNone) dead_[q] = 1;
   } else {
     for (Index p = 0; p < tree_.size; ++p)
-      if (labels_[p] == kNone) labels_[p] = keepOld ? std::max(tree_.label[p], stopLevel + 2) : stopLevel + 2;
+      if (labels[p] == kNone) labels[p] = keepOld ? std::max(tree_.label[p], stopLevel + 2) : stopLevel + 2;
   }
   work_.relabelled += reachedAll;
-  setLabels(tree_, std::move(labels_));
+  setLabels(tree_, std::move(labels));
   makeAllAvailable(fromTree_);
   return reachedAll;
 }
@@ -456,9 +444,9 @@ std::size_t Matcher::augment(std::uint64_t t) {
   std::fill(dead_.begin(), dead_.end(), std::uint8_t{0});
   if (countUnpaired() > kFewUnpaired) pushRelabel(t);
   exploreFromDead(t);
-  // The rest one best-first search each, outside the dead points' set.  A search that fails proves that
-  // its point has no path now nor later at this threshold, so its marks
-  // stay, and later searches stop at them.
+  // The rest one best-first search each, outside the dead points' set.  A
+  // search that fails proves that its point has no path now nor later at
+  // this threshold, so its marks stay, and later searches stop at them.
   std::size_t unpaired = 0;
   for (const Index u : order_) {
     if (partner_[u] != kNone) continue;
