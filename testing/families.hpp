@@ -132,7 +132,8 @@ inline std::vector<std::string> distributionNames() {
 
 inline std::vector<std::string> hostileNames() {
   return {"ladder", "repeated", "collinear-million", "extremes", "ring",
-          "circles", "arc-shift", "tight-groups", "mixed-scales", "identical", "low-corner"};
+          "circles", "two-rings", "arc-shift", "tight-groups", "mixed-scales", "identical",
+          "low-corner"};
 }
 
 // The size a name is meant to run at, or 0 when it runs at any size.
@@ -194,6 +195,9 @@ inline Instance ladder(std::size_t n) {
 //   ring           left on a ring of radius 0.89 .. 0.9 of the box, right
 //                  uniform in a central disk of radius 1% of the box.
 //   circles        both sets on three concentric circles (0.3, 0.6, 0.9).
+//   two-rings      left on a circle of radius 0.3, right on a concentric one
+//                  of radius 0.9: each point can pair only near its antipode,
+//                  and the optimum turns the whole order around the circle.
 //   arc-shift      both sets along one half circle, left crowded towards one
 //                  end and right towards the other: the optimum shifts the
 //                  whole order along the curve.
@@ -279,6 +283,12 @@ inline Instance generate(const std::string& name, std::size_t n, std::uint64_t s
       return inRing(random, radius, radius);
     };
     fill(point, point);
+  } else if (name == "two-rings") {
+    // Far pairs exist only across the centre, within a narrow window of
+    // angles: a sparse band graph whose augmenting paths run around the
+    // circle, and the far disks run along the outer circle.
+    fill([&] { return inRing(random, kBox * 3 / 10, kBox * 3 / 10); },
+         [&] { return inRing(random, kBox * 9 / 10, kBox * 9 / 10); });
   } else if (name == "arc-shift") {
     // Both sets along one half circle, left crowded towards one end and
     // right towards the other: the optimum shifts the whole order along the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -15,18 +16,34 @@ std::uint64_t scanSquared(const Point& a, const Point& b) {
 }
 
 // A seeded set of up to 200 points, in a range that makes duplicates
-// common (seed % 3 == 0), rare, or that reaches 10^9; and more coordinates
-// from the same range and generator.
+// common (seed % 3 == 0), rare, or that reaches 10^9; every fifth set lies
+// along a circle instead, where the nodes' turned boxes (slabs) bound them.
+// And more coordinates from the same range and generator.
 struct RandomSet {
   explicit RandomSet(std::uint64_t seed)
-      : random(seed), range(seed % 3 == 0 ? 5 : seed % 3 == 1 ? 1000 : 1000000000) {
+      : random(seed), range(seed % 3 == 0 ? 5 : seed % 3 == 1 ? 1000 : 1000000000), alongCircle(seed % 5 == 4) {
     points.resize(1 + random() % 200);
-    for (Point& p : points) p = {coordinate(), coordinate()};
+    for (Point& p : points) {
+      if (!alongCircle) {
+        p = {coordinate(), coordinate()};
+        continue;
+      }
+      const double angle = std::uniform_real_distribution<double>(0, 6.283185307179586)(random);
+      const auto r = static_cast<double>(range);
+      p = {std::llround(r * std::cos(angle)), std::llround(r * std::sin(angle))};
+    }
   }
   std::int64_t coordinate() { return std::uniform_int_distribution<std::int64_t>(-range, range)(random); }
+  // A query point: on a circle, often a point of the set, whose far disk at
+  // the distance to another point can run beside the circle.
+  Point query(int k) {
+    if (alongCircle && k % 4 < 2) return points[random() % points.size()];
+    return {coordinate(), coordinate()};
+  }
 
   std::mt19937_64 random;
   std::int64_t range;
+  bool alongCircle;
   std::vector<Point> points;
 };
 
@@ -36,6 +53,7 @@ struct RandomSet {
 // thresholds equal to an actual distance.
 TEST(KdTree, QueriesAgreeWithALinearScan) {
   int ran = 0;
+  std::size_t turned = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     RandomSet set(seed);
     std::mt19937_64& random = set.random;
@@ -43,6 +61,7 @@ TEST(KdTree, QueriesAgreeWithALinearScan) {
     const std::vector<Point>& points = set.points;
     const std::size_t n = points.size();
     KdTree tree = buildKdTree(points);
+    for (const KdNode& node : tree.nodes) turned += node.turned ? 1 : 0;
     std::vector<bool> available(n, true), isFree(n, true);
     for (Index p = 0; p < n; ++p) {
       ASSERT_EQ(points[tree.id[p]], (Point{tree.x[p], tree.y[p]}));
@@ -50,7 +69,7 @@ TEST(KdTree, QueriesAgreeWithALinearScan) {
       if (random() % 2 == 0) setFree(tree, p, isFree[tree.id[p]] = false);
     }
     for (int query = 0; query < 40; ++query) {
-      const Point a{coordinate(), coordinate()};
+      const Point a = set.query(query);
       const std::uint64_t t = query % 2 == 0 ? scanSquared(a, points[random() % n])
                                              : scanSquared(a, {coordinate(), coordinate()});
       for (const bool freeOnly : {false, true}) {
@@ -89,6 +108,7 @@ TEST(KdTree, QueriesAgreeWithALinearScan) {
     }
   }
   EXPECT_EQ(ran, 300 * 40);
+  EXPECT_GT(turned, 100u) << "the sets along circles should exercise the turned boxes";
 }
 
 // The queries that push-relabel, its relabels and the guided greedy stage
@@ -120,7 +140,7 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
       const Index changed = static_cast<Index>(random() % n);
       labels[changed] = randomLabel();
       setLabel(tree, changed, labels[changed]);
-      const Point a{coordinate(), coordinate()};
+      const Point a = set.query(query);
       const std::uint64_t t = query % 2 == 0 ? scanSquared(a, points[random() % n])
                                              : scanSquared(a, {coordinate(), coordinate()});
       std::vector<Index> far;  // labels of far points, every point counted

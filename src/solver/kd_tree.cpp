@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cmath>
+#include <limits>
+#include <utility>
 #include <numeric>
 
 namespace bottleneck_pairing {
@@ -12,6 +15,15 @@ constexpr Index kLeafSize = 16;
 // Deep enough for any tree of up to 2^32 points: each level pushes at most
 // one pending sibling.
 constexpr std::size_t kStackDepth = 96;
+
+// Coordinates relative to the origin stay below this in magnitude wherever
+// slabs are used, so that dx x + dy y fits in 64 bits and its square in 128.
+constexpr std::uint64_t kSlabReach = std::uint64_t{1} << 35;
+// The slab's direction (dx, dy) has length about this.
+constexpr double kSlabScale = 4096;
+// Only nodes up to this many points get a slab: the many small boxes are
+// where a curve's straddling boxes cost, and the few large ones cost little.
+constexpr Index kSlabLargest = 512;
 
 struct Range {
   Index node, lo, hi;
@@ -43,6 +55,46 @@ std::uint64_t minSquared(const KdNode& box, const Point& a) {
   return dx * dx + dy * dy;
 }
 
+// A query point in the slabs' coordinates, or `on` false where the slabs'
+// arithmetic would not be exact for it.
+struct SlabQuery {
+  bool on = false;
+  std::int64_t x = 0, y = 0;
+  SlabQuery(const KdTree& tree, const Point& a) {
+    if (tree.slabs.empty()) return;
+    const std::uint64_t ex = gap(a.x, tree.origin.x), ey = gap(a.y, tree.origin.y);
+    if (ex >= kSlabReach || ey >= kSlabReach) return;
+    on = true;
+    x = a.x >= tree.origin.x ? static_cast<std::int64_t>(ex) : -static_cast<std::int64_t>(ex);
+    y = a.y >= tree.origin.y ? static_cast<std::int64_t>(ey) : -static_cast<std::int64_t>(ey);
+  }
+};
+
+using Wide = unsigned __int128;
+
+// In the slab's frame squared distances are scaled by dx^2 + dy^2, so both
+// tests compare against the threshold scaled alike.
+// Whether every point of node k is at squared distance < t from the query.
+bool slabNear(const KdTree& tree, const KdNode& node, Index k, const SlabQuery& q, std::uint64_t t) {
+  if (!node.turned || !q.on) return false;
+  const Slab& s = tree.slabs[k];
+  const std::int64_t u = s.dx * q.x + s.dy * q.y, v = s.dx * q.y - s.dy * q.x;
+  const Wide du = std::max(gap(u, s.uMin), gap(u, s.uMax)), dv = std::max(gap(v, s.vMin), gap(v, s.vMax));
+  const Wide norm = static_cast<Wide>(static_cast<std::int64_t>(s.dx) * s.dx + static_cast<std::int64_t>(s.dy) * s.dy);
+  return du * du + dv * dv < static_cast<Wide>(t) * norm;
+}
+
+// Whether every point of node k is at squared distance >= t from the query.
+bool slabFar(const KdTree& tree, const KdNode& node, Index k, const SlabQuery& q, std::uint64_t t) {
+  if (!node.turned || !q.on) return false;
+  const Slab& s = tree.slabs[k];
+  const std::int64_t u = s.dx * q.x + s.dy * q.y, v = s.dx * q.y - s.dy * q.x;
+  const Wide du = u < s.uMin ? gap(u, s.uMin) : u > s.uMax ? gap(u, s.uMax) : 0;
+  const Wide dv = v < s.vMin ? gap(v, s.vMin) : v > s.vMax ? gap(v, s.vMax) : 0;
+  const Wide norm = static_cast<Wide>(static_cast<std::int64_t>(s.dx) * s.dx + static_cast<std::int64_t>(s.dy) * s.dy);
+  return du * du + dv * dv >= static_cast<Wide>(t) * norm;
+}
+
 // A node waiting on a query's stack, with how far from the query point its
 // box reaches, computed once when it is pushed.
 struct Pending {
@@ -66,10 +118,60 @@ inline void pushChildren(const KdTree& tree, const Point& a, const Range& r, Sta
   stack[top++] = lowFirst ? low : high;
 }
 
+// The node's slab along the main axis of its points, when that bounds them
+// in less than half the area of the box; otherwise the node stays untouched.
+void turn(KdTree& tree, KdNode& node, Index k, const std::vector<Index>& order,
+          std::span<const Point> points, Range r) {
+  if (r.hi - r.lo < 3 || r.hi - r.lo > kSlabLargest) return;
+  const auto local = [&](Index p) {
+    const Point& q = points[order[p]];
+    return std::pair<std::int64_t, std::int64_t>{q.x - tree.origin.x, q.y - tree.origin.y};
+  };
+  // The main axis: the direction of largest spread, from the second moments.
+  double mx = 0, my = 0;
+  for (Index p = r.lo; p < r.hi; ++p) {
+    const auto [x, y] = local(p);
+    mx += static_cast<double>(x);
+    my += static_cast<double>(y);
+  }
+  const double count = r.hi - r.lo;
+  mx /= count;
+  my /= count;
+  double sxx = 0, syy = 0, sxy = 0;
+  for (Index p = r.lo; p < r.hi; ++p) {
+    const auto [x, y] = local(p);
+    const double ex = static_cast<double>(x) - mx, ey = static_cast<double>(y) - my;
+    sxx += ex * ex;
+    syy += ey * ey;
+    sxy += ex * ey;
+  }
+  const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+  Slab slab;
+  slab.dx = static_cast<std::int32_t>(std::lround(kSlabScale * std::cos(angle)));
+  slab.dy = static_cast<std::int32_t>(std::lround(kSlabScale * std::sin(angle)));
+  if (slab.dx == 0 || slab.dy == 0) return;  // along an axis: the box is as tight
+  slab.uMin = slab.vMin = std::numeric_limits<std::int64_t>::max();
+  slab.uMax = slab.vMax = std::numeric_limits<std::int64_t>::min();
+  for (Index p = r.lo; p < r.hi; ++p) {
+    const auto [x, y] = local(p);
+    const std::int64_t u = slab.dx * x + slab.dy * y, v = slab.dx * y - slab.dy * x;
+    slab.uMin = std::min(slab.uMin, u);
+    slab.uMax = std::max(slab.uMax, u);
+    slab.vMin = std::min(slab.vMin, v);
+    slab.vMax = std::max(slab.vMax, v);
+  }
+  const double norm = static_cast<double>(slab.dx) * slab.dx + static_cast<double>(slab.dy) * slab.dy;
+  const double slabArea = static_cast<double>(slab.uMax - slab.uMin) * static_cast<double>(slab.vMax - slab.vMin) / norm;
+  const double boxArea = static_cast<double>(gap(node.maxX, node.minX)) * static_cast<double>(gap(node.maxY, node.minY));
+  if (!(2 * slabArea < boxArea)) return;
+  node.turned = true;
+  tree.slabs[k] = slab;
+}
+
 void build(KdTree& tree, std::vector<Index>& order, std::span<const Point> points, Range r) {
   KdNode& node = tree.nodes[r.node];
   node = {points[order[r.lo]].x, points[order[r.lo]].x, points[order[r.lo]].y,
-          points[order[r.lo]].y, r.hi - r.lo, r.hi - r.lo, 0};
+          points[order[r.lo]].y, r.hi - r.lo, r.hi - r.lo, 0, false};
   for (Index p = r.lo; p < r.hi; ++p) {
     const Point& q = points[order[p]];
     node.minX = std::min(node.minX, q.x);
@@ -77,6 +179,7 @@ void build(KdTree& tree, std::vector<Index>& order, std::span<const Point> point
     node.minY = std::min(node.minY, q.y);
     node.maxY = std::max(node.maxY, q.y);
   }
+  if (!tree.slabs.empty()) turn(tree, node, r.node, order, points, r);
   if (isLeaf(r)) return;
   const bool alongX = gap(node.maxX, node.minX) >= gap(node.maxY, node.minY);
   std::nth_element(order.begin() + r.lo, order.begin() + middle(r), order.begin() + r.hi,
@@ -134,6 +237,16 @@ KdTree buildKdTree(std::span<const Point> points) {
   std::iota(order.begin(), order.end(), Index{0});
   const Range root{0, 0, tree.size};
   tree.nodes.resize(nodeCount(root));
+  // Slabs only where every coordinate is near the origin (see kSlabReach).
+  std::int64_t minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+  for (const Point& q : points) {
+    minX = std::min(minX, q.x);
+    maxX = std::max(maxX, q.x);
+    minY = std::min(minY, q.y);
+    maxY = std::max(maxY, q.y);
+  }
+  tree.origin = {minX, minY};
+  if (gap(maxX, minX) < kSlabReach && gap(maxY, minY) < kSlabReach) tree.slabs.resize(tree.nodes.size());
   build(tree, order, points, root);
   tree.x.resize(points.size());
   tree.y.resize(points.size());
@@ -150,6 +263,7 @@ KdTree buildKdTree(std::span<const Point> points) {
 Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool freeOnly) {
   const auto count = [&](const KdNode& node) { return freeOnly ? node.availableFree : node.available; };
   const auto usable = [&](Index p) { return tree.available[p] && (!freeOnly || tree.isFree[p]); };
+  const SlabQuery q(tree, a);
   Stack stack;
   std::size_t top = 0;
   pushRoot(tree, a, stack, top);
@@ -157,8 +271,8 @@ Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool 
     const Pending pending = stack[--top];
     Range r = pending.range;
     const KdNode& node = tree.nodes[r.node];
-    if (count(node) == 0 || pending.reach < threshold) continue;
-    if (minSquared(node, a) >= threshold) {
+    if (count(node) == 0 || pending.reach < threshold || slabNear(tree, node, r.node, q, threshold)) continue;
+    if (minSquared(node, a) >= threshold || slabFar(tree, node, r.node, q, threshold)) {
       // Every point of the box is far enough: walk down to any usable one.
       while (!isLeaf(r)) r = count(tree.nodes[lowChild(r).node]) > 0 ? lowChild(r) : highChild(r);
       for (Index p = r.lo; p < r.hi; ++p)
@@ -177,6 +291,7 @@ Index findFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool 
 
 void collectFar(const KdTree& tree, const Point& a, std::uint64_t threshold,
                 std::vector<Index>& out) {
+  const SlabQuery q(tree, a);
   Stack stack;
   std::size_t top = 0;
   pushRoot(tree, a, stack, top);
@@ -184,8 +299,8 @@ void collectFar(const KdTree& tree, const Point& a, std::uint64_t threshold,
     const Pending pending = stack[--top];
     const Range r = pending.range;
     const KdNode& node = tree.nodes[r.node];
-    if (node.available == 0 || pending.reach < threshold) continue;
-    const bool allFar = minSquared(node, a) >= threshold;
+    if (node.available == 0 || pending.reach < threshold || slabNear(tree, node, r.node, q, threshold)) continue;
+    const bool allFar = minSquared(node, a) >= threshold || slabFar(tree, node, r.node, q, threshold);
     if (allFar || isLeaf(r)) {
       for (Index p = r.lo; p < r.hi; ++p)
         if (tree.available[p] && (allFar || squaredTo(tree, a, p) >= threshold)) out.push_back(p);
@@ -198,11 +313,12 @@ void collectFar(const KdTree& tree, const Point& a, std::uint64_t threshold,
 namespace {
 
 // takeFar below r; returns how many points it took.
-Index takeFarBelow(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out,
-                   Range r) {
+Index takeFarBelow(KdTree& tree, const Point& a, const SlabQuery& q, std::uint64_t threshold,
+                   std::vector<Index>& out, Range r) {
   KdNode& node = tree.nodes[r.node];
-  if (node.available == 0 || maxSquared(node, a) < threshold) return 0;
-  const bool allFar = minSquared(node, a) >= threshold;
+  if (node.available == 0 || maxSquared(node, a) < threshold || slabNear(tree, node, r.node, q, threshold))
+    return 0;
+  const bool allFar = minSquared(node, a) >= threshold || slabFar(tree, node, r.node, q, threshold);
   Index taken = 0;
   if (allFar || isLeaf(r)) {
     for (Index p = r.lo; p < r.hi; ++p)
@@ -213,8 +329,8 @@ Index takeFarBelow(KdTree& tree, const Point& a, std::uint64_t threshold, std::v
       }
   } else {
     // Every far point goes, so the order of the children does not matter.
-    taken += takeFarBelow(tree, a, threshold, out, lowChild(r));
-    taken += takeFarBelow(tree, a, threshold, out, highChild(r));
+    taken += takeFarBelow(tree, a, q, threshold, out, lowChild(r));
+    taken += takeFarBelow(tree, a, q, threshold, out, highChild(r));
   }
   node.available -= taken;
   return taken;
@@ -225,7 +341,8 @@ Index takeFarBelow(KdTree& tree, const Point& a, std::uint64_t threshold, std::v
 // its parent's, so a source too near all of a box stays so below it).
 // `scratch` holds each depth's active list after the one above.  Returns
 // how many points it took.
-Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources, std::uint64_t threshold,
+Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
+                          const std::vector<SlabQuery>& queries, std::uint64_t threshold,
                           std::vector<Index>& out, Range r, const std::uint32_t* active,
                           std::size_t count, std::uint32_t* scratch) {
   KdNode& node = tree.nodes[r.node];
@@ -234,9 +351,10 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources, std::
   bool allFar = false;
   for (std::size_t k = 0; k < count; ++k) {
     const Point& a = sources[active[k]];
-    if (maxSquared(node, a) < threshold) continue;
+    const SlabQuery& q = queries[active[k]];
+    if (maxSquared(node, a) < threshold || slabNear(tree, node, r.node, q, threshold)) continue;
     scratch[kept++] = active[k];
-    if (minSquared(node, a) >= threshold) {
+    if (minSquared(node, a) >= threshold || slabFar(tree, node, r.node, q, threshold)) {
       allFar = true;
       break;
     }
@@ -254,8 +372,10 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources, std::
       ++taken;
     }
   } else {
-    taken += takeFarFromAnyBelow(tree, sources, threshold, out, lowChild(r), scratch, kept, scratch + kept);
-    taken += takeFarFromAnyBelow(tree, sources, threshold, out, highChild(r), scratch, kept, scratch + kept);
+    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), scratch, kept,
+                                 scratch + kept);
+    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), scratch, kept,
+                                 scratch + kept);
   }
   node.available -= taken;
   return taken;
@@ -269,17 +389,21 @@ void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64
   // Each depth keeps at most all the sources: depth times their count.
   std::vector<std::uint32_t> scratch((kStackDepth + 1) * sources.size());
   for (std::uint32_t k = 0; k < sources.size(); ++k) scratch[k] = k;
-  takeFarFromAnyBelow(tree, sources, threshold, out, {0, 0, tree.size}, scratch.data(), sources.size(),
+  std::vector<SlabQuery> queries;
+  queries.reserve(sources.size());
+  for (const Point& a : sources) queries.emplace_back(tree, a);
+  takeFarFromAnyBelow(tree, sources, queries, threshold, out, {0, 0, tree.size}, scratch.data(), sources.size(),
                       scratch.data() + sources.size());
 }
 
 void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out) {
-  takeFarBelow(tree, a, threshold, out, {0, 0, tree.size});
+  takeFarBelow(tree, a, SlabQuery(tree, a), threshold, out, {0, 0, tree.size});
 }
 
 Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor) {
   Farthest best;
   std::uint64_t need = floor;  // squared distance a new best must reach
+  const SlabQuery q(tree, a);
   Stack stack;
   std::size_t top = 0;
   pushRoot(tree, a, stack, top);
@@ -287,7 +411,7 @@ Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor) {
     const Pending pending = stack[--top];
     const Range r = pending.range;
     const KdNode& node = tree.nodes[r.node];
-    if (node.available == 0 || pending.reach < need) continue;
+    if (node.available == 0 || pending.reach < need || slabNear(tree, node, r.node, q, need)) continue;
     if (isLeaf(r)) {
       for (Index p = r.lo; p < r.hi; ++p) {
         if (!tree.available[p]) continue;
@@ -332,6 +456,7 @@ Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bo
   Lowest best;
   // A node waits with its smallest label; the smaller one is tried first, so
   // that the bound `second` falls fast and prunes the rest.
+  const SlabQuery q(tree, a);
   std::array<Range, kStackDepth> stack;
   std::size_t top = 0;
   stack[top++] = {0, 0, tree.size};
@@ -349,9 +474,11 @@ Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bo
   while (top > 0) {
     const Range r = stack[--top];
     const KdNode& node = tree.nodes[r.node];
-    if (node.minLabel >= bound() || maxSquared(node, a) < threshold) continue;
+    if (node.minLabel >= bound() || maxSquared(node, a) < threshold ||
+        slabNear(tree, node, r.node, q, threshold))
+      continue;
     if (isLeaf(r)) {
-      const bool allFar = minSquared(node, a) >= threshold;
+      const bool allFar = minSquared(node, a) >= threshold || slabFar(tree, node, r.node, q, threshold);
       for (Index p = r.lo; p < r.hi; ++p)
         if (tree.label[p] < bound() && (allFar || squaredTo(tree, a, p) >= threshold))
           offer(tree.label[p], p);
@@ -366,8 +493,6 @@ Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bo
 }
 
 namespace {
-
-using Wide = unsigned __int128;
 
 Wide wideSquared(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
   const Wide dx = gap(ax, bx), dy = gap(ay, by);
@@ -389,7 +514,7 @@ Index nearInFirstLeaf(const KdTree& tree, const Point& q, Prune prune, Usable us
   stack[top++] = {0, 0, tree.size};
   while (top > 0) {
     const Range r = stack[--top];
-    if (prune(tree.nodes[r.node])) continue;
+    if (prune(tree.nodes[r.node], r.node)) continue;
     if (isLeaf(r)) {
       Index best = kNone;
       Wide bestSquared = ~Wide{0};
@@ -415,13 +540,17 @@ Index nearInFirstLeaf(const KdTree& tree, const Point& q, Prune prune, Usable us
 }  // namespace
 
 Index nearby(const KdTree& tree, const Point& q) {
-  return nearInFirstLeaf(tree, q, [](const KdNode&) { return false; }, [](Index) { return true; });
+  return nearInFirstLeaf(tree, q, [](const KdNode&, Index) { return false; }, [](Index) { return true; });
 }
 
 Index nearFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, const Point& q) {
+  const SlabQuery slabQuery(tree, a);
   return nearInFirstLeaf(
       tree, q,
-      [&](const KdNode& node) { return node.availableFree == 0 || maxSquared(node, a) < threshold; },
+      [&](const KdNode& node, Index k) {
+        return node.availableFree == 0 || maxSquared(node, a) < threshold ||
+               slabNear(tree, node, k, slabQuery, threshold);
+      },
       [&](Index p) {
         return tree.available[p] && tree.isFree[p] && squaredTo(tree, a, p) >= threshold;
       });

@@ -8,6 +8,10 @@
 // (unmatched).  A query prunes every node with nothing left in it, and every
 // box that lies wholly inside the disk of points too close to the query; a box
 // wholly outside that disk is entered without any further distance test.
+// Small nodes whose points run aslant, along a curve or a line, also carry a
+// box turned along them (Slab), which the same tests consult when the
+// axis-parallel box cannot settle them: without it, a disk whose edge runs
+// beside a curve straddles about the square root of the curve's boxes.
 //
 // Squared distances from a query point to a box corner can exceed the points'
 // own range, so box bounds are unsigned 64-bit: with every point-to-point
@@ -34,6 +38,20 @@ struct KdNode {
   Index available;      // points in the box still available
   Index availableFree;  // of those, the free ones
   Index minLabel;       // the smallest label of a point in the box
+  bool turned;          // whether the node's slab bounds it more tightly
+};
+
+// A second bound on a node's points: the box turned along the direction
+// (dx, dy), uMin <= dx x + dy y <= uMax and vMin <= dx y - dy x <= vMax, in
+// coordinates relative to the tree's origin.  Points along a curve fill an
+// axis-parallel box only along its diagonal when the curve runs aslant, so
+// the box's corners stand off the curve by about the box's size; wherever
+// the edge of a query's disk runs beside the curve, a long stretch of boxes
+// then straddles it and every query degrades towards a scan.  Turned along
+// the node's main direction, the box is only as thick as the curve bends.
+struct Slab {
+  std::int32_t dx = 0, dy = 0;
+  std::int64_t uMin = 0, uMax = 0, vMin = 0, vMax = 0;
 };
 
 struct KdTree {
@@ -44,6 +62,10 @@ struct KdTree {
   // Per position, a label that lowestFar minimises; empty until setLabels.
   std::vector<Index> label;
   std::vector<KdNode> nodes;  // node k has children 2k+1 and 2k+2
+  // Per node, its slab where `turned`; empty when the points span too wide
+  // a range for the slabs' exact arithmetic.
+  std::vector<Slab> slabs;
+  Point origin{0, 0};
   Index size = 0;
 };
 
