@@ -32,6 +32,14 @@ constexpr std::size_t kHullVertices = 24;
 // farthest point instead of asking a tree.
 constexpr std::size_t kHullScan = 256;
 constexpr std::size_t kMinimumWindow = 256;
+// After this many global relabels in one augment, once some points are
+// proven dead, push-relabel stops and the probe fails with those.  Far
+// above T*, where many points compete for a few far partners in a narrow
+// band, each relabel settles only a few of them and dozens would be needed
+// to make the pairing maximum; the dead points' Hall bound is valid
+// without that, and at the lower threshold it leads to the live points
+// have more partners and shorter paths.
+constexpr std::size_t kRelabelsBeforeBound = 8;
 
 // Takes from `tree` every available point far from some point of a level
 // (the `count` points that `at` gives): one walk of the tree against the
@@ -305,7 +313,7 @@ bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
   return false;
 }
 
-std::size_t Matcher::countUnpaired() const {
+std::size_t Matcher::unpaired() const {
   std::size_t count = 0;
   for (const Index p : partner_) count += p == kNone ? 1 : 0;
   return count;
@@ -383,12 +391,14 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
 // second smallest, the distance that it now has through u.  Every label
 // stays a lower bound on its point's distance, so a point whose far labels
 // all exceed 2n has no augmenting path.  Stops when every unpaired point is
-// paired or dead, or when few are left for the best-first searches.
-void Matcher::pushRelabel(std::uint64_t t) {
+// paired or dead, or when few are left for the best-first searches; or
+// early, returning true, after kRelabelsBeforeBound relabels once some
+// point is dead.
+bool Matcher::pushRelabel(std::uint64_t t) {
   const std::uint64_t limit64 = std::min<std::uint64_t>(2 * std::uint64_t{size()} + 1, kNone - 2);
   const auto limit = static_cast<Index>(limit64);
   bool keepOld = false;
-  std::size_t window = 0, pushes = 0, live = 0;
+  std::size_t window = 0, pushes = 0, live = 0, relabels = 0;
   const auto relabel = [&] {
     window = std::max(kMinimumWindow, globalRelabel(t, keepOld) / kPointsPerPush);
     keepOld = true;
@@ -397,11 +407,14 @@ void Matcher::pushRelabel(std::uint64_t t) {
     for (auto it = order_.rbegin(); it != order_.rend(); ++it)
       if (partner_[*it] == kNone && !dead_[*it]) active_.push_back(*it);
     live = active_.size();
+    ++relabels;
   };
   relabel();
   while (!active_.empty() && live > 0) {
     if (pushes >= window) {
-      if (live <= kFewUnpaired) return;
+      if (live <= kFewUnpaired) return false;
+      if (relabels >= kRelabelsBeforeBound && std::find(dead_.begin(), dead_.end(), std::uint8_t{1}) != dead_.end())
+        return true;
       relabel();
       continue;
     }
@@ -429,6 +442,7 @@ void Matcher::pushRelabel(std::uint64_t t) {
     ++work_.pushes;
     ++pushes;
   }
+  return false;
 }
 
 std::size_t Matcher::augment(std::uint64_t t) {
@@ -442,8 +456,14 @@ std::size_t Matcher::augment(std::uint64_t t) {
     reopen();
   }
   std::fill(dead_.begin(), dead_.end(), std::uint8_t{0});
-  if (countUnpaired() > kFewUnpaired) pushRelabel(t);
+  const bool stoppedEarly = unpaired() > kFewUnpaired && pushRelabel(t);
   exploreFromDead(t);
+  if (stoppedEarly) {
+    // The live points wait for the next threshold; the dead ones fail now.
+    std::size_t dead = 0;
+    for (Index u = 0; u < size(); ++u) dead += partner_[u] == kNone && entered_[u] ? 1 : 0;
+    return dead;
+  }
   // The rest one best-first search each, outside the dead points' set.  A
   // search that fails proves that its point has no path now nor later at
   // this threshold, so its marks stay, and later searches stop at them.

@@ -21,7 +21,9 @@
 //     level.  Points it never reaches have no augmenting path: dead.  Many
 //     paths share one relabel, where a search per path, or a layered phase,
 //     would explore the whole graph again for each of the few paths that
-//     squeeze through a near-tight cut;
+//     squeeze through a near-tight cut.  After a few relabels, once some
+//     point is dead, the stage stops: the dead points already bound T*;
+//     the rest wait for the next threshold;
 //  4. the dead points' closed alternating set is marked in one such level
 //     search, and the last one or two live points get a best-first search
 //     each.  The marks are what the Hall bound and the certificate read.
@@ -94,18 +96,23 @@ class Matcher {
   std::vector<Index> partners() const { return partner_; }
   void restore(const std::vector<Index>& partners);
 
-  // Makes the pairing a maximum one at threshold t, which every pair must
-  // already meet, and returns how many points of `from` stay unpaired.  When
-  // some do, the marks of the final, failed explorations stay in place until
+  // Grows the pairing at threshold t, which every pair must already meet,
+  // and returns how many points of `from` it proved to have no augmenting
+  // path: 0 when the pairing is perfect.  Otherwise the pairing is a
+  // maximum one, or, when many points compete for few partners, it may
+  // leave other points unpaired too, whose paths the next, lower threshold
+  // serves.  The marks of the failed explorations stay in place until
   // reopen: closedSet() and the unavailable tree points are then a union of
-  // alternating trees, one per unpaired point, with no edge at t leaving them.
+  // alternating trees, one per failed point, with no edge at t leaving them.
   std::size_t augment(std::uint64_t t);
+  // How many points of `from` are unpaired.
+  std::size_t unpaired() const;
   // Opens again everything that a search entered or used up.
   void reopen();
   // After augment: the points of `from` in the failed explorations.
   const std::vector<Index>& closedSet() const { return reached_; }
 
-  // After augment left `failures` points unpaired, with its marks in place:
+  // After augment returned `failures`, with its marks in place:
   // an upper bound on T*, below the threshold.  The entered points S have
   // |S| - failures partners among the used-up points, so every perfect
   // pairing gives at least `failures` points of S distinct partners outside.
@@ -125,10 +132,9 @@ class Matcher {
   void searchDepthFirst(Index root, std::uint64_t t, std::size_t budget);
   void reopenSince(std::size_t reachedFrom, std::size_t takenFrom);
   bool searchBestFirst(Index root, std::uint64_t t);
-  void pushRelabel(std::uint64_t t);
+  bool pushRelabel(std::uint64_t t);
   void exploreFromDead(std::uint64_t t);
   std::size_t globalRelabel(std::uint64_t t, bool keepOld);
-  std::size_t countUnpaired() const;
   Point point(Index u) const { return {fromTree_.x[u], fromTree_.y[u]}; }
   std::uint64_t reach(Index u) const;
 

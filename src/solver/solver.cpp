@@ -9,8 +9,8 @@
 // the smallest such distance bounds T* from above.  From 40 000 points on,
 // the first probe is just above the answer for a random twentieth of each
 // set, which lands within a percent or so of T*.  At each threshold t the
-// matcher makes the pairing a maximum one (matcher.hpp).  When it is not
-// perfect, the Hall set of the points left unpaired bounds T* again,
+// matcher grows the pairing (matcher.hpp).  When it is not perfect, the
+// Hall set of the points it proved unpairable bounds T* again,
 // strictly below t and at an actual pair's squared distance, and the next
 // probe is there.  A pairing valid at t stays valid at every lower
 // threshold, so nothing is undone.  When a probe is perfect below the best
@@ -224,7 +224,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       lastPerfect = false;
       failedOnce = true;
       highPairing = m.partners();
-      highUnpaired = failures;
+      highUnpaired = m.unpaired();
       // A step gains too little when the unpaired count does not fall, or
       // when kSlowSteps steps in a row have neither halved it nor gone at
       // least twice as far down as the step before.
