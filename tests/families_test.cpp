@@ -70,17 +70,18 @@ TEST(Distributions, PairingAndCertificateHoldUpToTwoThousandPoints) {
 }
 
 // Large enough for the solver to start from an estimate taken on a sample:
-// on the uniform instance the estimate falls short and the search starts
-// over from its upper bound, on the clustered one it lands just above T*,
-// and on the ladder, whose every pair ties the answer, the estimate plus its
-// margin passes the upper bound itself.
+// on the uniform instance the estimate falls short and the search climbs
+// from it, on the clustered one it lands just above T*, on the ladder,
+// whose every pair ties the answer, the estimate plus its margin passes the
+// upper bound itself, and on the two rings T* lies where far pairs exist
+// only in a narrow band, so that probes stop with some points still live.
 TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
   int ran = 0;
-  for (const std::string name : {"uniform", "clusters", "ladder"}) {
-    ASSERT_NO_FATAL_FAILURE(expectProved(name, 40000, 7));
+  for (const std::string name : {"uniform", "clusters", "ladder", "two-rings"}) {
+    ASSERT_NO_FATAL_FAILURE(expectProved(name, 8000, 7));
     ++ran;
   }
-  EXPECT_EQ(ran, 3);
+  EXPECT_EQ(ran, 4);
 }
 
 }  // namespace

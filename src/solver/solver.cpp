@@ -6,7 +6,7 @@
 //
 // Idea: search mostly down from above with a pairing that only grows.  No
 // point can be paired farther than its farthest point of the other set, so
-// the smallest such distance bounds T* from above.  From 40 000 points on,
+// the smallest such distance bounds T* from above.  From 4 000 points on,
 // the first probe is just above the answer for a random twentieth of each
 // set, which lands within a percent or so of T*.  At each threshold t the
 // matcher grows the pairing (matcher.hpp).  When it is not perfect, the
@@ -68,7 +68,9 @@ std::uint64_t upperBound(std::span<const Point> from, const KdTree& tree) {
 // set: on clustered inputs it lands within a fraction of a percent of T*,
 // where the farthest-partner bound may be twice too high.  It tends to fall
 // short on smooth inputs, whose optimum grows with n, and a sample too small
-// is not worth its probe: kInfinity below 40 000 points.
+// is not worth its probe: kInfinity below 4 000 points.  Down to there it
+// pays on clustered and curved inputs, whose descent from the farthest-
+// partner bound may take dozens of failed probes, each costly.
 // A random twentieth of each set, solved.
 struct Sample {
   std::uint64_t squared = kInfinity;  // kInfinity: no sample
@@ -77,7 +79,7 @@ struct Sample {
 };
 
 Sample estimate(std::span<const Point> left, std::span<const Point> right) {
-  constexpr std::size_t kSampleFrom = 40000;
+  constexpr std::size_t kSampleFrom = 4000;
   Sample result;
   if (left.size() < kSampleFrom) return result;
   const std::size_t m = left.size() / 20;
