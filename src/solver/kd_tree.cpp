@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <utility>
-#include <numeric>
 
 namespace bottleneck_pairing {
 namespace {
@@ -118,14 +117,19 @@ inline void pushChildren(const KdTree& tree, const Point& a, const Range& r, Sta
   stack[top++] = lowFirst ? low : high;
 }
 
+// A point being placed, with the caller's index: the build reorders these
+// in place, so each step reads contiguous memory.
+struct Entry {
+  std::int64_t x, y;
+  Index id;
+};
+
 // The node's slab along the main axis of its points, when that bounds them
 // in less than half the area of the box; otherwise the node stays untouched.
-void turn(KdTree& tree, KdNode& node, Index k, const std::vector<Index>& order,
-          std::span<const Point> points, Range r) {
+void turn(KdTree& tree, KdNode& node, Index k, const std::vector<Entry>& entries, Range r) {
   if (r.hi - r.lo < 3 || r.hi - r.lo > kSlabLargest) return;
   const auto local = [&](Index p) {
-    const Point& q = points[order[p]];
-    return std::pair<std::int64_t, std::int64_t>{q.x - tree.origin.x, q.y - tree.origin.y};
+    return std::pair<std::int64_t, std::int64_t>{entries[p].x - tree.origin.x, entries[p].y - tree.origin.y};
   };
   // The main axis: the direction of largest spread, from the second moments.
   double mx = 0, my = 0;
@@ -168,26 +172,24 @@ void turn(KdTree& tree, KdNode& node, Index k, const std::vector<Index>& order,
   tree.slabs[k] = slab;
 }
 
-void build(KdTree& tree, std::vector<Index>& order, std::span<const Point> points, Range r) {
+void build(KdTree& tree, std::vector<Entry>& entries, Range r) {
   KdNode& node = tree.nodes[r.node];
-  node = {points[order[r.lo]].x, points[order[r.lo]].x, points[order[r.lo]].y,
-          points[order[r.lo]].y, r.hi - r.lo, r.hi - r.lo, 0, false};
+  node = {entries[r.lo].x, entries[r.lo].x, entries[r.lo].y, entries[r.lo].y, r.hi - r.lo, r.hi - r.lo, 0, false};
   for (Index p = r.lo; p < r.hi; ++p) {
-    const Point& q = points[order[p]];
-    node.minX = std::min(node.minX, q.x);
-    node.maxX = std::max(node.maxX, q.x);
-    node.minY = std::min(node.minY, q.y);
-    node.maxY = std::max(node.maxY, q.y);
+    node.minX = std::min(node.minX, entries[p].x);
+    node.maxX = std::max(node.maxX, entries[p].x);
+    node.minY = std::min(node.minY, entries[p].y);
+    node.maxY = std::max(node.maxY, entries[p].y);
   }
-  if (!tree.slabs.empty()) turn(tree, node, r.node, order, points, r);
+  if (!tree.slabs.empty()) turn(tree, node, r.node, entries, r);
   if (isLeaf(r)) return;
-  const bool alongX = gap(node.maxX, node.minX) >= gap(node.maxY, node.minY);
-  std::nth_element(order.begin() + r.lo, order.begin() + middle(r), order.begin() + r.hi,
-                   [&](Index a, Index b) {
-                     return alongX ? points[a].x < points[b].x : points[a].y < points[b].y;
-                   });
-  build(tree, order, points, lowChild(r));
-  build(tree, order, points, highChild(r));
+  const auto first = entries.begin() + r.lo, median = entries.begin() + middle(r), last = entries.begin() + r.hi;
+  if (gap(node.maxX, node.minX) >= gap(node.maxY, node.minY))
+    std::nth_element(first, median, last, [](const Entry& a, const Entry& b) { return a.x < b.x; });
+  else
+    std::nth_element(first, median, last, [](const Entry& a, const Entry& b) { return a.y < b.y; });
+  build(tree, entries, lowChild(r));
+  build(tree, entries, highChild(r));
 }
 
 Index nodeCount(Range r) {
@@ -233,8 +235,8 @@ KdTree buildKdTree(std::span<const Point> points) {
   assert(!points.empty() && points.size() < kNone);
   KdTree tree;
   tree.size = static_cast<Index>(points.size());
-  std::vector<Index> order(points.size());
-  std::iota(order.begin(), order.end(), Index{0});
+  std::vector<Entry> entries(points.size());
+  for (Index i = 0; i < tree.size; ++i) entries[i] = {points[i].x, points[i].y, i};
   const Range root{0, 0, tree.size};
   tree.nodes.resize(nodeCount(root));
   // Slabs only where every coordinate is near the origin (see kSlabReach).
@@ -247,14 +249,15 @@ KdTree buildKdTree(std::span<const Point> points) {
   }
   tree.origin = {minX, minY};
   if (gap(maxX, minX) < kSlabReach && gap(maxY, minY) < kSlabReach) tree.slabs.resize(tree.nodes.size());
-  build(tree, order, points, root);
+  build(tree, entries, root);
   tree.x.resize(points.size());
   tree.y.resize(points.size());
+  tree.id.resize(points.size());
   for (Index p = 0; p < tree.size; ++p) {
-    tree.x[p] = points[order[p]].x;
-    tree.y[p] = points[order[p]].y;
+    tree.x[p] = entries[p].x;
+    tree.y[p] = entries[p].y;
+    tree.id[p] = entries[p].id;
   }
-  tree.id = std::move(order);
   tree.available.assign(points.size(), 1);
   tree.isFree.assign(points.size(), 1);
   return tree;
