@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -52,7 +53,7 @@ std::string hullFault(const std::vector<Point>& points, const std::vector<Point>
 }
 
 // Seeded sets with duplicates and collinear runs, in small and huge
-// coordinates; the streaming builder on long streams, so that it cuts its
+// coordinates, in squares and diamonds; the streaming builder on long streams, so that it cuts its
 // buffer and filters points many times, must give the same hull.
 TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuilderAgrees) {
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
@@ -63,10 +64,16 @@ TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuilderAgrees) {
     };
     const std::size_t n = seed % 10 == 0 ? 20000 + random() % 5000 : 1 + random() % 40;
     std::vector<Point> points(n);
+    // Every other long stream fills a diamond, where a box around its middle
+    // reaches out of the hull long before it reaches the hull's extremes.
+    const bool diamond = n >= 20000 && seed % 20 == 10;
     for (Point& p : points) {
       if (seed % 4 == 0) {
         const std::int64_t t = coordinate();
         p = {t, 2 * t};  // all on one line
+      } else if (diamond) {
+        do p = {coordinate(), coordinate()};
+        while (std::abs(p.x) + std::abs(p.y) > range);
       } else {
         p = {coordinate(), coordinate()};
       }

@@ -38,12 +38,8 @@ std::vector<Point> convexHull(std::vector<Point> points) {
 
 void HullBuilder::add(const Point& p) {
   if (overflow_) return;
-  if (inside_.size() >= 3) {
-    bool strictlyInside = true;
-    for (std::size_t k = 0; k < inside_.size() && strictlyInside; ++k)
-      strictlyInside = turn(inside_[k], inside_[(k + 1) % inside_.size()], p) > 0;
-    if (strictlyInside) return;
-  }
+  if (p.x >= box_.minX && p.x <= box_.maxX && p.y >= box_.minY && p.y <= box_.maxY) return;
+  if (inside_.size() >= 3 && strictlyInside(p)) return;
   buffer_.push_back(p);
   if (buffer_.size() >= next_) cut();
 }
@@ -67,6 +63,7 @@ void HullBuilder::cut() {
   constexpr std::size_t kFilterVertices = 16;
   if (buffer_.size() <= kFilterVertices) {
     inside_ = buffer_;
+    findBox();
     return;
   }
   const auto key = [](const Point& v, int direction) -> __int128 {
@@ -93,6 +90,47 @@ void HullBuilder::cut() {
   chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
   inside_.clear();
   for (const std::size_t k : chosen) inside_.push_back(buffer_[k]);
+  findBox();
+}
+
+bool HullBuilder::strictlyInside(const Point& p) const {
+  for (std::size_t k = 0, previous = inside_.size() - 1; k < inside_.size(); previous = k++)
+    if (turn(inside_[previous], inside_[k], p) <= 0) return false;
+  return true;
+}
+
+// A box whose corners lie strictly inside the filter polygon, so that by
+// convexity every point of the box does: most points of a large set fall in
+// it and skip the polygon's orientation tests.  Tried around the vertices'
+// mean at a few sizes, between the vertices' extremes; none when no size
+// fits (a thin polygon).
+void HullBuilder::findBox() {
+  box_ = {};
+  if (inside_.size() < 3) return;
+  __int128 sumX = 0, sumY = 0;
+  std::int64_t minX = inside_[0].x, maxX = minX, minY = inside_[0].y, maxY = minY;
+  for (const Point& v : inside_) {
+    sumX += v.x;
+    sumY += v.y;
+    minX = std::min(minX, v.x);
+    maxX = std::max(maxX, v.x);
+    minY = std::min(minY, v.y);
+    maxY = std::max(maxY, v.y);
+  }
+  const auto count = static_cast<__int128>(inside_.size());
+  const __int128 cx = sumX / count, cy = sumY / count;
+  // The fraction of the way from the mean to the extremes, in eighths.
+  for (const int eighths : {7, 6, 4, 2}) {
+    const auto toward = [&](__int128 from, std::int64_t to) {
+      return static_cast<std::int64_t>(from + (static_cast<__int128>(to) - from) * eighths / 8);
+    };
+    const Box box{toward(cx, minX), toward(cx, maxX), toward(cy, minY), toward(cy, maxY)};
+    if (strictlyInside({box.minX, box.minY}) && strictlyInside({box.maxX, box.minY}) &&
+        strictlyInside({box.maxX, box.maxY}) && strictlyInside({box.minX, box.maxY})) {
+      box_ = box;
+      return;
+    }
+  }
 }
 
 }  // namespace bottleneck_pairing

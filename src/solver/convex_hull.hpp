@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "bottleneck_pairing/point.hpp"
@@ -38,12 +39,20 @@ class HullBuilder {
 
  private:
   void cut();
+  bool strictlyInside(const Point& p) const;
+  void findBox();
+
+  // An empty box (min above max) until findBox finds one.
+  struct Box {
+    std::int64_t minX = 1, maxX = 0, minY = 1, maxY = 0;
+  };
 
   std::size_t limit_;
   std::size_t next_ = 4096;
   bool overflow_ = false;
   std::vector<Point> buffer_;
   std::vector<Point> inside_;  // a convex polygon, counter-clockwise, inside the hull so far
+  Box box_;                     // a box strictly inside inside_
 };
 
 }  // namespace bottleneck_pairing

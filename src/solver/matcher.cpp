@@ -74,9 +74,11 @@ Matcher::Matcher(KdTree tree, KdTree fromTree)
   // corner of the other set's box, in O(1): an exact farthest-point query
   // would cost far more on some inputs (points on a circle), for an order
   // that is only a preference.
+  std::vector<std::uint64_t> reaches(n);
+  for (Index u = 0; u < n; ++u) reaches[u] = reach(u);
   order_.resize(n);
   for (Index u = 0; u < n; ++u) order_[u] = u;
-  std::sort(order_.begin(), order_.end(), [&](Index a, Index b) { return reach(a) < reach(b); });
+  std::sort(order_.begin(), order_.end(), [&](Index a, Index b) { return reaches[a] < reaches[b]; });
 }
 
 std::uint64_t Matcher::reach(Index u) const { return maxSquared(tree_.nodes[0], point(u)); }
@@ -117,8 +119,9 @@ void Matcher::pairGreedily(std::uint64_t t) {
   for (Index p = 0; p < tree_.size; ++p)
     if (owner_[p] == kNone) free.push_back(p);
   if (free.empty()) return;
-  const auto treeReach = [&](Index p) { return maxSquared(fromTree_.nodes[0], {tree_.x[p], tree_.y[p]}); };
-  std::sort(free.begin(), free.end(), [&](Index a, Index b) { return treeReach(a) < treeReach(b); });
+  std::vector<std::uint64_t> treeReach(tree_.size);
+  for (const Index p : free) treeReach[p] = maxSquared(fromTree_.nodes[0], {tree_.x[p], tree_.y[p]});
+  std::sort(free.begin(), free.end(), [&](Index a, Index b) { return treeReach[a] < treeReach[b]; });
   std::vector<Index> rank(tree_.size, kNone);
   for (Index r = 0; r < free.size(); ++r) rank[free[r]] = r;
   setLabels(tree_, std::move(rank));
