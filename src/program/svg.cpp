@@ -287,7 +287,8 @@ void drawLegend(Writer& out, std::size_t n, std::int64_t squared, const ShownPai
 }  // namespace
 
 std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>& right,
-                       const Pairing& pairing, const Certificate& certificate) {
+                       const Pairing& pairing, const Certificate& certificate,
+                       const std::string& /*source*/) {
   const std::size_t n = left.size();
   assert(n >= 1 && right.size() == n && pairing.partner.size() == n);
   const ShownPairs shown = choosePairs(left, right, pairing);

@@ -33,6 +33,7 @@ inline constexpr std::size_t svgMaxMarks = 20000;
 // 0 .. n-1 whose smallest pair is pairing.squared; the certificate's indices
 // are below n.
 std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>& right,
-                       const Pairing& pairing, const Certificate& certificate);
+                       const Pairing& pairing, const Certificate& certificate,
+                       const std::string& source = "");
 
 }  // namespace bottleneck_pairing
