@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -530,6 +531,66 @@ TEST(Cli, NamesTheRealReasonAFileCannotBeWritten) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err.rfind("bottleneck-pairing: cannot write '/proc/version': ", 0), 0U) << result.err;
   EXPECT_EQ(result.err.find(std::strerror(ENOENT)), std::string::npos) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Progress on standard error.  The input comes through a pipe in two
+// pieces with a pause between them of more than a second, so that the
+// program spends that long reading, whatever the machine's speed.
+struct ProgressCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool slow;        // the pause between the pieces, or none
+  bool invalid;     // the input ends before the instance does
+  std::string err;  // a regular expression for all of standard error
+};
+
+const std::string kTotals =
+    "bottleneck-pairing: 1 probe in [0-9.]+ s: reading [0-9.]+ s, building [0-9.]+ s, "
+    "probing [0-9.]+ s\n";
+
+// 0 columns: standard error is a file.
+void checkProgress(const ProgressCase& c, int columns) {
+  PipeInput input;
+  input.pieces = {"2\n0 0\n10 0\n", c.invalid ? "1 0\n" : "1 0\n11 0\n"};
+  input.pauseSeconds = c.slow ? 1.6 : 0;
+  input.closeAfterPieces = c.invalid;
+  const PipeResult result = runProgramThroughPipe(c.arguments, input, 20, columns);
+  ASSERT_FALSE(result.timedOut) << c.name;
+  EXPECT_EQ(result.status, c.invalid ? 1 : 0) << c.name << ": " << result.err;
+  EXPECT_EQ(result.out.substr(0, 12), c.invalid ? "" : "9.000000000\n") << c.name;
+  EXPECT_TRUE(std::regex_match(result.err, std::regex(c.err))) << c.name << ":\n" << result.err;
+}
+
+TEST(Cli, ShowsProgressThroughAPipeWhenAsked) {
+  const std::string line = "bottleneck-pairing: reading, 0.0 MiB so far, [0-9]+ s\n";
+  const ProgressCase cases[] = {
+      {"asked for", {"--progress"}, true, false, "(" + line + ")+" + kTotals},
+      {"not asked for", {}, true, false, ""},
+      {"a run under a second", {"--progress"}, false, false, kTotals},
+      {"an error", {"--progress"}, true, true,
+       "(" + line + ")+bottleneck-pairing: input ended after 6 of 8 coordinates\n"},
+  };
+  for (const ProgressCase& c : cases) checkProgress(c, 0);
+}
+
+// On a terminal 40 columns wide the line is redrawn in place, cut to 39
+// columns, and erased before the totals or an error.
+TEST(Cli, ShowsProgressOnATerminal) {
+  const std::string lines = "(\rbottleneck-pairing: reading, 0.0 MiB so)+\r {39}\r";
+  const ProgressCase cases[] = {
+      {"by default", {}, true, false, lines + kTotals},
+      {"asked for", {"--progress", "--pairs"}, true, false, lines + kTotals},
+      {"quiet", {"--quiet"}, true, false, ""},
+      {"a run under a second", {}, false, false, ""},
+      {"a run under a second, asked for", {"--progress"}, false, false, kTotals},
+      {"an error", {}, true, true,
+       lines + "bottleneck-pairing: input ended after 6 of 8 coordinates\n"},
+  };
+  for (const ProgressCase& c : cases) checkProgress(c, 40);
 }
 
 }  // namespace
