@@ -99,8 +99,8 @@ std::optional<ProgressPrinter> startProgress(const Options& options, int inputFd
   // redrawn there would run through what they type.
   const bool typed = options.progress == ProgressMode::automatic && ::isatty(inputFd) == 1;
   return std::optional<ProgressPrinter>(
-      std::in_place, ProgressSettings{STDERR_FILENO, terminal, !typed,
-                                      options.progress == ProgressMode::on});
+      std::in_place,
+      ProgressSettings{STDERR_FILENO, terminal, !typed, options.progress == ProgressMode::on});
 }
 
 int run(const Options& options) {
@@ -146,9 +146,8 @@ int run(const Options& options) {
     if (options.svgFile) {
       if (progress) progress->enter(RunStage::drawing);
       try {
-        writeFile(*options.svgFile,
-                  svgPicture(instance.left, instance.right, pairing, certificate,
-                             options.inputFile.value_or("")));
+        writeFile(*options.svgFile, svgPicture(instance.left, instance.right, pairing, certificate,
+                                               options.inputFile.value_or("")));
       } catch (const WriteError& error) {
         progress.reset();
         return fail(kRunFailed,

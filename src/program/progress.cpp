@@ -33,7 +33,8 @@ std::string progressLine(const RunState& state, double elapsed) {
   switch (state.stage) {
     case RunStage::reading: {
       char read[48];
-      std::snprintf(read, sizeof read, "%.1f MiB", static_cast<double>(state.bytesRead) / (1 << 20));
+      std::snprintf(read, sizeof read, "%.1f MiB",
+                    static_cast<double>(state.bytesRead) / (1 << 20));
       return std::string("reading, ") + read + " so far, " + time;
     }
     case RunStage::probing: {
@@ -42,8 +43,8 @@ std::string progressLine(const RunState& state, double elapsed) {
       char threshold[48];
       std::snprintf(threshold, sizeof threshold, "%.3Lf",
                     std::sqrt(static_cast<long double>(state.threshold)));
-      return std::string("probing ") + threshold + " (probe " + std::to_string(state.probes + 1) + "), " +
-             std::to_string(state.unpaired) + " unpaired, " + time;
+      return std::string("probing ") + threshold + " (probe " + std::to_string(state.probes + 1) +
+             "), " + std::to_string(state.unpaired) + " unpaired, " + time;
     }
     case RunStage::drawing:
       return "drawing the picture, " + time;

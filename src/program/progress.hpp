@@ -39,9 +39,9 @@ struct RunState {
 std::string progressLine(const RunState& state, double seconds);
 
 struct ProgressSettings {
-  int fd = 2;             // where the lines go
-  bool terminal = false;  // redraw one line in place
-  bool showReading = true;  // false: draw nothing while the input is read
+  int fd = 2;                 // where the lines go
+  bool terminal = false;      // redraw one line in place
+  bool showReading = true;    // false: draw nothing while the input is read
   bool alwaysTotals = false;  // the totals line even after a run too short for any other
 };
 

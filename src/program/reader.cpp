@@ -214,8 +214,7 @@ void rejectTrailing(Scanner& scanner, std::int64_t n) {
     }
     ++numbers;
   } while (scanner.next(token));
-  const std::string counted =
-      std::to_string(numbers) + (numbers == 1 ? " number" : " numbers");
+  const std::string counted = std::to_string(numbers) + (numbers == 1 ? " number" : " numbers");
   if (what.empty())
     what = counted;
   else if (numbers > 0)
@@ -271,23 +270,27 @@ Instance readWith(Scanner::Fill fill, const ReadOptions& options) {
 
 Instance readInstance(std::FILE* in, const ReadOptions& options) {
   const int fd = fileno(in);
-  return readWith([fd](char* out, std::size_t capacity) -> std::size_t {
-    for (;;) {
-      const ssize_t got = ::read(fd, out, capacity);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR)
-        throw InputError(std::string("cannot read the input: ") + std::strerror(errno));
-    }
-  }, options);
+  return readWith(
+      [fd](char* out, std::size_t capacity) -> std::size_t {
+        for (;;) {
+          const ssize_t got = ::read(fd, out, capacity);
+          if (got >= 0) return static_cast<std::size_t>(got);
+          if (errno != EINTR)
+            throw InputError(std::string("cannot read the input: ") + std::strerror(errno));
+        }
+      },
+      options);
 }
 
 Instance readInstance(std::string_view text, const ReadOptions& options) {
-  return readWith([text](char* out, std::size_t capacity) mutable -> std::size_t {
-    const std::size_t count = std::min(capacity, text.size());
-    std::memcpy(out, text.data(), count);
-    text.remove_prefix(count);
-    return count;
-  }, options);
+  return readWith(
+      [text](char* out, std::size_t capacity) mutable -> std::size_t {
+        const std::size_t count = std::min(capacity, text.size());
+        std::memcpy(out, text.data(), count);
+        text.remove_prefix(count);
+        return count;
+      },
+      options);
 }
 
 }  // namespace bottleneck_pairing

@@ -154,8 +154,8 @@ std::string grouped(std::size_t value) {
 
 // "-1 000 000"; every signed 64-bit value.
 std::string groupedSigned(std::int64_t value) {
-  const auto magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                   : static_cast<std::uint64_t>(value);
+  const auto magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   std::string text = grouped(static_cast<std::size_t>(magnitude));
   if (value < 0) text.insert(text.begin(), '-');
   return text;
@@ -419,15 +419,15 @@ void drawAxes(Writer& out, const Frame& frame, const Box& box) {
   out << "<g id=\"scale-bar\"><path d=\"M" << right - pixels << " " << kScaleBarY << "h" << pixels
       << "M" << right - pixels << " " << kScaleBarY - 5 << "v10M" << right << " " << kScaleBarY - 5
       << "v10\" stroke=\"#333\" stroke-width=\"2\"/><text x=\"" << right - pixels - 8 << "\" y=\""
-      << kScaleBarY + 5 << "\" text-anchor=\"end\">"
-      << grouped(static_cast<std::size_t>(length)) << "</text></g>\n";
+      << kScaleBarY + 5 << "\" text-anchor=\"end\">" << grouped(static_cast<std::size_t>(length))
+      << "</text></g>\n";
 }
 
 // The circle of radius the answer around the key pair's centre: its disk,
 // drawn under the other shapes, or its outline, drawn over them so that it
 // shows through a dense picture.
-void drawAnswerCircle(Writer& out, const char* id, const char* clip, Position centre,
-                      double radius, bool outline) {
+void drawAnswerCircle(Writer& out, const char* id, const char* clip, Position centre, double radius,
+                      bool outline) {
   out << "<g id=\"" << id << "\" clip-path=\"url(#" << clip << ")\" ";
   if (outline)
     out << "fill=\"none\" stroke=\"" << kAnswerColour << "\" stroke-width=\"2\">\n";
@@ -440,8 +440,8 @@ void drawAnswerCircle(Writer& out, const char* id, const char* clip, Position ce
 void drawRings(Writer& out, const char* id, const char* colour, double width, double radius,
                double opacity, const Frame& frame, const std::vector<Point>& points,
                const std::vector<std::size_t>& indices) {
-  out << "<g id=\"" << id << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\""
-      << width << "\" stroke-opacity=\"" << opacity << "\">\n";
+  out << "<g id=\"" << id << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << width
+      << "\" stroke-opacity=\"" << opacity << "\">\n";
   for (const std::size_t i : indices) circle(out, frame(points[i]), radius);
   out << "</g>\n";
 }
@@ -495,8 +495,8 @@ void drawLabels(Writer& out, const Frame& frame, const std::vector<Point>& left,
     const char* colour = set == &left ? kLeftColour : kRightColour;
     for (std::size_t i = 0; i < set->size(); ++i) {
       const Position at = frame((*set)[i]);
-      out << "<text x=\"" << at.x + radius << "\" y=\"" << at.y - radius << "\" fill=\""
-          << colour << "\">" << std::to_string(i) << "</text>\n";
+      out << "<text x=\"" << at.x + radius << "\" y=\"" << at.y - radius << "\" fill=\"" << colour
+          << "\">" << std::to_string(i) << "</text>\n";
     }
   }
   out << "</g>\n";
@@ -540,11 +540,13 @@ void drawInset(Writer& out, const Frame& frame, const std::vector<Point>& left,
   Writer square;
   square << "<rect x=\"" << kInsetLeft << "\" y=\"" << kMargin << "\" width=\"" << kInsetSide
          << "\" height=\"" << kInsetSide << "\" ";
-  out << "<g id=\"inset\">\n" << square.text << "fill=\"white\"/>\n"
+  out << "<g id=\"inset\">\n"
+      << square.text << "fill=\"white\"/>\n"
       << "<g clip-path=\"url(#inset-clip)\">\n";
-  const double radius = static_cast<double>(
-      std::sqrt(static_cast<long double>(pairing.squared)) * inset.scale());
-  if (pairing.squared > 0) drawAnswerCircle(out, "inset-disk", "inset-clip", inset(centre), radius, false);
+  const double radius =
+      static_cast<double>(std::sqrt(static_cast<long double>(pairing.squared)) * inset.scale());
+  if (pairing.squared > 0)
+    drawAnswerCircle(out, "inset-disk", "inset-clip", inset(centre), radius, false);
   const auto path = [&](const std::vector<std::size_t>& pairs, const char* colour, double width) {
     out << "<path fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << width << "\" d=\"";
     for (const std::size_t i : pairs) {
@@ -573,9 +575,11 @@ void drawInset(Writer& out, const Frame& frame, const std::vector<Point>& left,
     }
   }
   path(nearAtAnswer, kAnswerColour, 2.5);
-  if (pairing.squared > 0) drawAnswerCircle(out, "inset-circle", "inset-clip", inset(centre), radius, true);
+  if (pairing.squared > 0)
+    drawAnswerCircle(out, "inset-circle", "inset-clip", inset(centre), radius, true);
   // The frame over the shapes, which may reach its edge.
-  out << "</g>\n" << square.text << "fill=\"none\" stroke=\"#333\" stroke-width=\"1.5\"/>\n"
+  out << "</g>\n"
+      << square.text << "fill=\"none\" stroke=\"#333\" stroke-width=\"1.5\"/>\n"
       << "<text x=\"" << kInsetLeft << "\" y=\"" << kMargin + kInsetSide + 20
       << "\" font-size=\"13\">Inset: all points within " << grouped(inset.half())
       << "</text>\n<text x=\"" << kInsetLeft << "\" y=\"" << kMargin + kInsetSide + 38
@@ -622,7 +626,8 @@ void drawLegend(Writer& out, std::size_t n, const ShownPairs& shown, const Rings
     const std::string centre = key.centreIsLeft
                                    ? "left point " + std::to_string(key.left)
                                    : "right point " + std::to_string(pairing.partner[key.left]);
-    const std::size_t others = key.centreIsLeft ? certificate.right.size() : certificate.left.size();
+    const std::size_t others =
+        key.centreIsLeft ? certificate.right.size() : certificate.left.size();
     out << "<text x=\"" << x << "\" y=\"" << y << "\">The red circle, of radius the answer around "
         << centre << ", holds all " << grouped(others) << " certificate points of the other set."
         << "</text>\n";
@@ -671,8 +676,8 @@ std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>&
   Writer outline;
   if (circled) {
     const Point centre = key.centreIsLeft ? left[key.left] : right[pairing.partner[key.left]];
-    const double radius = static_cast<double>(
-        std::sqrt(static_cast<long double>(pairing.squared)) * frame.scale());
+    const double radius =
+        static_cast<double>(std::sqrt(static_cast<long double>(pairing.squared)) * frame.scale());
     drawAnswerCircle(out, "answer-disk", "plot-clip", frame(centre), radius, false);
     drawAnswerCircle(outline, "answer-circle", "plot-clip", frame(centre), radius, true);
   }
