@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -540,19 +540,70 @@ namespace {
 // Progress on standard error.  The input comes through a pipe in two
 // pieces with a pause between them of more than a second, so that the
 // program spends that long reading, whatever the machine's speed.
+enum class Last { nothing, totals, error };
+
 struct ProgressCase {
   const char* name;
   std::vector<std::string> arguments;
-  bool slow;        // the pause between the pieces, or none
-  bool invalid;     // the input ends before the instance does
-  std::string err;  // a regular expression for all of standard error
+  bool slow;     // the pause between the pieces, or none
+  bool invalid;  // the input ends before the instance does
+  bool lines;    // progress lines are expected before the last one
+  Last last;     // what ends standard error
 };
 
-const std::string kTotals =
-    "bottleneck-pairing: 1 probe in [0-9.]+ s: reading [0-9.]+ s, building [0-9.]+ s, "
-    "probing [0-9.]+ s\n";
+bool allDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+}
 
-// 0 columns: standard error is a file.
+// "" when err is as the case expects: with `columns` 0, whole lines; else
+// one line redrawn in place, cut to columns - 1 and erased at the end.
+std::string progressFault(const std::string& err, const ProgressCase& c, std::size_t columns) {
+  const std::string line = "bottleneck-pairing: reading, 0.0 MiB so far, ";
+  std::string rest = err;
+  std::size_t drawn = 0;
+  if (columns == 0) {
+    for (; rest.starts_with(line); ++drawn) {
+      const std::size_t end = rest.find('\n');
+      if (end == std::string::npos) return "a line without its line feed";
+      const std::string time = rest.substr(line.size(), end - line.size());
+      if (!time.ends_with(" s") || !allDigits(time.substr(0, time.size() - 2)))
+        return "a line without its time: " + rest.substr(0, end);
+      rest.erase(0, end + 1);
+    }
+  } else {
+    const std::string cut = "\r" + line.substr(0, columns - 1);
+    for (; rest.starts_with(cut); ++drawn) rest.erase(0, cut.size());
+    const std::string erased = "\r" + std::string(columns - 1, ' ') + "\r";
+    if (drawn > 0 && !rest.starts_with(erased)) return "the line is not erased";
+    if (drawn > 0) rest.erase(0, erased.size());
+  }
+  if ((drawn > 0) != c.lines) return std::to_string(drawn) + " progress lines";
+  switch (c.last) {
+    case Last::nothing:
+      return rest.empty() ? "" : "more: " + rest;
+    case Last::error:
+      return rest == "bottleneck-pairing: input ended after 6 of 8 coordinates\n" ? "" : "not the error: " + rest;
+    case Last::totals:
+      break;
+  }
+  // "bottleneck-pairing: 1 probe in S s: reading S s, building S s, probing S s\n"
+  std::istringstream totals(rest);
+  std::string word, seconds, unit;
+  std::vector<std::string> stages;
+  totals >> word;
+  if (word != "bottleneck-pairing:" || !(totals >> word) || word != "1" || !(totals >> word) ||
+      word != "probe" || !(totals >> word) || word != "in")
+    return "not the totals: " + rest;
+  while (totals >> seconds >> unit) {
+    if (!allDigits(seconds) || (unit != "s:" && unit != "s," && unit != "s")) return "not the totals: " + rest;
+    if (unit != "s" && totals >> word) stages.push_back(word);
+  }
+  const std::vector<std::string> expected = {"reading", "building", "probing"};
+  if (stages != expected || !rest.ends_with(" s\n") || std::count(rest.begin(), rest.end(), '\n') != 1)
+    return "not the totals: " + rest;
+  return "";
+}
+
 void checkProgress(const ProgressCase& c, int columns) {
   PipeInput input;
   input.pieces = {"2\n0 0\n10 0\n", c.invalid ? "1 0\n" : "1 0\n11 0\n"};
@@ -562,17 +613,16 @@ void checkProgress(const ProgressCase& c, int columns) {
   ASSERT_FALSE(result.timedOut) << c.name;
   EXPECT_EQ(result.status, c.invalid ? 1 : 0) << c.name << ": " << result.err;
   EXPECT_EQ(result.out.substr(0, 12), c.invalid ? "" : "9.000000000\n") << c.name;
-  EXPECT_TRUE(std::regex_match(result.err, std::regex(c.err))) << c.name << ":\n" << result.err;
+  EXPECT_EQ(progressFault(result.err, c, static_cast<std::size_t>(columns)), "") << c.name << ":\n"
+                                                                                  << result.err;
 }
 
 TEST(Cli, ShowsProgressThroughAPipeWhenAsked) {
-  const std::string line = "bottleneck-pairing: reading, 0.0 MiB so far, [0-9]+ s\n";
   const ProgressCase cases[] = {
-      {"asked for", {"--progress"}, true, false, "(" + line + ")+" + kTotals},
-      {"not asked for", {}, true, false, ""},
-      {"a run under a second", {"--progress"}, false, false, kTotals},
-      {"an error", {"--progress"}, true, true,
-       "(" + line + ")+bottleneck-pairing: input ended after 6 of 8 coordinates\n"},
+      {"asked for", {"--progress"}, true, false, true, Last::totals},
+      {"not asked for", {}, true, false, false, Last::nothing},
+      {"a run under a second", {"--progress"}, false, false, false, Last::totals},
+      {"an error", {"--progress"}, true, true, true, Last::error},
   };
   for (const ProgressCase& c : cases) checkProgress(c, 0);
 }
@@ -580,15 +630,13 @@ TEST(Cli, ShowsProgressThroughAPipeWhenAsked) {
 // On a terminal 40 columns wide the line is redrawn in place, cut to 39
 // columns, and erased before the totals or an error.
 TEST(Cli, ShowsProgressOnATerminal) {
-  const std::string lines = "(\rbottleneck-pairing: reading, 0.0 MiB so)+\r {39}\r";
   const ProgressCase cases[] = {
-      {"by default", {}, true, false, lines + kTotals},
-      {"asked for", {"--progress", "--pairs"}, true, false, lines + kTotals},
-      {"quiet", {"--quiet"}, true, false, ""},
-      {"a run under a second", {}, false, false, ""},
-      {"a run under a second, asked for", {"--progress"}, false, false, kTotals},
-      {"an error", {}, true, true,
-       lines + "bottleneck-pairing: input ended after 6 of 8 coordinates\n"},
+      {"by default", {}, true, false, true, Last::totals},
+      {"asked for", {"--progress", "--pairs"}, true, false, true, Last::totals},
+      {"quiet", {"--quiet"}, true, false, false, Last::nothing},
+      {"a run under a second", {}, false, false, false, Last::nothing},
+      {"a run under a second, asked for", {"--progress"}, false, false, false, Last::totals},
+      {"an error", {}, true, true, true, Last::error},
   };
   for (const ProgressCase& c : cases) checkProgress(c, 40);
 }
