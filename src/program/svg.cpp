@@ -446,9 +446,10 @@ void drawRings(Writer& out, const char* id, const char* colour, double width, do
   out << "</g>\n";
 }
 
-// The pairs, rings and points, in this order so that the pairs at the
-// answer stay visible on top, and the rings of the certificate's smaller
-// side above them.
+// The pairs, rings and points, in this order; then the circle's outline,
+// the rings of the certificate's smaller side when they are few enough to
+// stand out, and the pairs at the answer on top, so that a dense picture
+// hides none of what explains the answer.
 void drawShapes(Writer& out, const Frame& frame, const std::vector<Point>& left,
                 const std::vector<Point>& right, const Pairing& pairing, const ShownPairs& shown,
                 const Rings& rings, const Sizes& size, const std::string& circleOutline) {
@@ -458,8 +459,8 @@ void drawShapes(Writer& out, const Frame& frame, const std::vector<Point>& left,
   const bool bold = smaller.size() <= kMaxBoldRings;
   const auto ringsOf = [&](bool ofLeft, bool onTop) {
     const bool isSmaller = ofLeft == rings.leftIsSmaller;
-    if (isSmaller != onTop) return;
     const bool large = isSmaller && bold;
+    if (large != onTop) return;
     const std::vector<std::size_t>& ringed = ofLeft ? rings.left : rings.right;
     // Many rings of the larger side would hide the few that matter.
     const bool faint = !isSmaller && bold && ringed.size() > kMaxBoldRings;
@@ -479,11 +480,11 @@ void drawShapes(Writer& out, const Frame& frame, const std::vector<Point>& left,
   out << "</g>\n<g id=\"right-points\" fill=\"" << kRightColour << "\">\n";
   for (const std::size_t i : points) circle(out, frame(right[pairing.partner[i]]), size.radius);
   out << "</g>\n";
-  segments(out, "answer-pairs", kAnswerColour, std::max(2.0, 2 * size.width), frame, left, right,
-           pairing.partner, shown.atAnswer);
   out << circleOutline;
   ringsOf(true, true);
   ringsOf(false, true);
+  segments(out, "answer-pairs", kAnswerColour, std::max(2.0, 2 * size.width), frame, left, right,
+           pairing.partner, shown.atAnswer);
 }
 
 // Each point's index beside it, as --pairs numbers them, clear of its ring.
