@@ -1,7 +1,8 @@
 // bottleneck-pairing: reads two sets of n integer points from a file or
-// standard input and prints the largest achievable shortest pair distance over all
-// one-to-one pairings of the first set with the second; on request also the
-// pairing, the certificate that proves it optimal, and a picture of both.
+// standard input and prints the largest achievable shortest pair distance
+// over all one-to-one pairings of the first set with the second; on request
+// also the pairing, the certificate that proves it optimal, and a picture of
+// both, and on long runs its progress.
 #include <unistd.h>
 
 #include <cerrno>
