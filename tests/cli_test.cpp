@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -212,6 +213,81 @@ TEST(Options, FileNamesThatLookLikeOptions) {
   EXPECT_THROW(parseOptions({"--svg", "-c.svg"}), bottleneck_pairing::UsageError);
 }
 
+// The input from a file operand, from standard input as "-" or without an
+// operand; "--" ends the options.  Arguments and messages name files by
+// "@/", a fresh directory that holds worked.txt, bad.txt and an empty
+// "folder"; standard input is always a different instance (answer 5).
+TEST(Cli, ReadsTheInputFileOperand) {
+  const std::string worked = "2\n0 0\n10 0\n1 0\n11 0\n", other = "1 0 0 3 4\n";
+  const CliCase cases[] = {
+      {"a file", {"@/worked.txt"}, other, "9.000000000\n", 0, ""},
+      {"a file among options", {"--pairs", "@/worked.txt", "--certificate"}, other,
+       "9.000000000\n0 1\n1 0\nleft: 1\nright: 0 1\n", 0, ""},
+      {"'-' is standard input", {"-"}, other, "5.000000000\n", 0, ""},
+      {"'-' after '--' is standard input", {"--pairs", "--", "-"}, other, "5.000000000\n0 0\n", 0, ""},
+      {"after '--' an option is a file name", {"--", "--pairs"}, other, "", 1,
+       "--pairs: cannot open: No such file or directory"},
+      {"a second '--' is a file name", {"--", "--"}, other, "", 1, "--: cannot open"},
+      {"a missing file", {"@/missing.txt"}, other, "", 1,
+       "@/missing.txt: cannot open: No such file or directory"},
+      {"a directory", {"@/folder"}, other, "", 1, "@/folder: cannot read the input: Is a directory"},
+      {"an error in a file names it", {"@/bad.txt"}, other, "", 1,
+       "@/bad.txt: line 3: y of left point 1 (coordinate 4 of 8) is not a decimal integer: \"x\""},
+      {"an invalid instance in a file names it", {"@/far.txt"}, other, "", 1,
+       "@/far.txt: left point 0 and right point 0 are too far apart"},
+      {"two files", {"@/worked.txt", "@/bad.txt"}, other, "", 2,
+       "one input file at most, got '@/worked.txt' and '@/bad.txt'"},
+      {"a file and '-'", {"-", "@/worked.txt"}, other, "", 2, "one input file at most"},
+      {"an empty name", {""}, other, "", 2, "the input file name is empty"},
+      {"strict, a file", {"--strict", "@/worked.txt"}, other, "9.000000000\n", 0, ""},
+      {"strict, numbers after the instance", {"--strict", "@/long.txt"}, other, "", 1,
+       "@/long.txt: 4 numbers after the instance's last coordinate (line 8); the count says n = 2"},
+      {"a picture named '-' in a directory", {"--svg", "@/-", "@/worked.txt"}, other,
+       "9.000000000\n", 0, ""},
+  };
+  for (const CliCase& c : cases) {
+    const TemporaryDirectory directory;
+    ASSERT_FALSE(directory.path().empty());
+    std::filesystem::create_directory(directory / "folder");
+    std::ofstream(directory / "worked.txt") << worked;
+    std::ofstream(directory / "bad.txt") << "2\n0 0\n1 x\n5 5 6 6";
+    std::ofstream(directory / "far.txt") << "1\n-2000000000 -2000000000\n2000000000 2000000000\n";
+    // Three points a set, for a count of two.
+    std::ofstream(directory / "long.txt") << "2\n\n0 0\n10 0\n20 0\n\n1 0\n11 0\n21 0\n";
+    const auto inDirectory = [&](std::string text) {
+      for (std::size_t at; (at = text.find("@/")) != std::string::npos;) text.replace(at, 1, directory.path());
+      return text;
+    };
+    CliCase run = c;
+    for (std::string& argument : run.arguments) argument = inDirectory(argument);
+    run.error = inDirectory(run.error);
+    check(run);
+  }
+}
+
+// By default nothing after the instance is read; with --strict the input is
+// read to its end and any token after the instance is refused.
+TEST(Cli, StrictRefusesAnythingAfterTheInstance) {
+  const CliCase cases[] = {
+      {"the exact instance", {"--strict"}, "2 0 0 10 0 1 0 11 0", "9.000000000\n", 0, ""},
+      {"white space after it", {"--strict"}, "2 0 0 10 0 1 0 11 0 \n\t\n", "9.000000000\n", 0, ""},
+      {"one number after it", {"--strict"}, "2 0 0 10 0 1 0 11 0\n7\n", "", 1,
+       "1 number after the instance's last coordinate (line 2); the count says n = 2"},
+      {"a count too small by one", {"--strict", "--pairs"}, "1\n0 0\n10 0\n1 0\n11 0\n", "", 1,
+       "4 numbers after the instance's last coordinate (line 4); the count says n = 1"},
+      {"numbers beyond 64 bits count as numbers", {"--strict"}, "1 0 0 3 4 99999999999999999999 5",
+       "", 1, "2 numbers after"},
+      {"text after it", {"--strict"}, "1 0 0 3 4\nthe end\n", "", 1,
+       "\"the\" after the instance's last coordinate (line 2); the count says n = 1"},
+      {"numbers, then text", {"--strict"}, "1 0 0 3 4 5 6\nx 7", "", 1,
+       "2 numbers and \"x\" after the instance's last coordinate (line 1); the count says n = 1"},
+      {"without strict the rest is not read", {}, "1 0 0 3 4 5 6 x", "5.000000000\n", 0, ""},
+      {"an incomplete instance is still the first fault", {"--strict"}, "2 0 0 1", "", 1,
+       "input ended after 3 of 8 coordinates"},
+  };
+  for (const CliCase& c : cases) check(c);
+}
+
 TEST(Cli, LayoutDoesNotMatter) {
   const std::string expected = "9.000000000\n";
   const char* layouts[] = {
@@ -263,7 +339,7 @@ TEST(Cli, Arguments) {
       {"help", {"--help"}, "", "", 0, ""},
       {"version", {"--version"}, "", "bottleneck-pairing " BOTTLENECK_PAIRING_VERSION "\n", 0, ""},
       {"unknown option", {"--fast"}, "1 0 0 3 4", "", 2, "unknown argument '--fast'"},
-      {"stray operand", {"input.txt"}, "1 0 0 3 4", "", 2, "unknown argument 'input.txt'"},
+      {"unknown short option", {"-x"}, "1 0 0 3 4", "", 2, "unknown argument '-x'"},
       {"misspelt option", {"--pairs", "--certificates"}, "1 0 0 3 4", "", 2,
        "unknown argument '--certificates'"},
       {"value for an option without one", {"--pairs=yes"}, "1 0 0 3 4", "", 2,
@@ -274,6 +350,13 @@ TEST(Cli, Arguments) {
       {"svg followed by another option", {"--svg", "--pairs"}, "1 0 0 3 4", "", 2,
        "--svg needs a file name, got '--pairs'"},
       {"svg twice", {"--svg=a.svg", "--svg", "b.svg"}, "1 0 0 3 4", "", 2, "--svg given twice"},
+      {"svg to standard output", {"--svg", "-"}, "1 0 0 3 4", "", 2,
+       "--svg cannot draw to '-': standard output carries the answer"},
+      {"svg= to standard output", {"--pairs", "--svg=-"}, "1 0 0 3 4", "", 2,
+       "--svg cannot draw to '-': standard output carries the answer"},
+      {"progress and quiet", {"--quiet", "--progress"}, "1 0 0 3 4", "", 2,
+       "--progress and --quiet contradict each other"},
+      {"quiet off a terminal", {"--quiet"}, "1 0 0 3 4", "5.000000000\n", 0, ""},
       {"invalid input with options", {"--pairs", "--certificate"}, "1 0 0 3", "", 1,
        "input ended after 3 of 4 coordinates"},
   };
@@ -283,8 +366,8 @@ TEST(Cli, Arguments) {
     if (c.status == 0 && c.out.empty()) {
       EXPECT_EQ(result.err, "") << c.name;
       EXPECT_EQ(result.out.rfind("Usage: bottleneck-pairing", 0), 0U) << c.name;
-      for (const char* listed : {"--pairs", "--certificate", "--svg FILE", "--help", "--version",
-                                 "Exit status"})
+      for (const char* listed : {"[FILE]", "--pairs", "--certificate", "--svg FILE", "--strict",
+                                 "--progress", "--quiet", "--help", "--version", "Exit status"})
         EXPECT_NE(result.out.find(listed), std::string::npos) << listed;
     } else {
       check(c);
@@ -448,6 +531,114 @@ TEST(Cli, NamesTheRealReasonAFileCannotBeWritten) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err.rfind("bottleneck-pairing: cannot write '/proc/version': ", 0), 0U) << result.err;
   EXPECT_EQ(result.err.find(std::strerror(ENOENT)), std::string::npos) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Progress on standard error.  The input comes through a pipe in two
+// pieces with a pause between them of more than a second, so that the
+// program spends that long reading, whatever the machine's speed.
+enum class Last { nothing, totals, error };
+
+struct ProgressCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool slow;     // the pause between the pieces, or none
+  bool invalid;  // the input ends before the instance does
+  bool lines;    // progress lines are expected before the last one
+  Last last;     // what ends standard error
+};
+
+bool allDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+// "" when err is as the case expects: with `columns` 0, whole lines; else
+// one line redrawn in place, cut to columns - 1 and erased at the end.
+std::string progressFault(const std::string& err, const ProgressCase& c, std::size_t columns) {
+  const std::string line = "bottleneck-pairing: reading, 0.0 MiB so far, ";
+  std::string rest = err;
+  std::size_t drawn = 0;
+  if (columns == 0) {
+    for (; rest.starts_with(line); ++drawn) {
+      const std::size_t end = rest.find('\n');
+      if (end == std::string::npos) return "a line without its line feed";
+      const std::string time = rest.substr(line.size(), end - line.size());
+      if (!time.ends_with(" s") || !allDigits(time.substr(0, time.size() - 2)))
+        return "a line without its time: " + rest.substr(0, end);
+      rest.erase(0, end + 1);
+    }
+  } else {
+    const std::string cut = "\r" + line.substr(0, columns - 1);
+    for (; rest.starts_with(cut); ++drawn) rest.erase(0, cut.size());
+    const std::string erased = "\r" + std::string(columns - 1, ' ') + "\r";
+    if (drawn > 0 && !rest.starts_with(erased)) return "the line is not erased";
+    if (drawn > 0) rest.erase(0, erased.size());
+  }
+  if ((drawn > 0) != c.lines) return std::to_string(drawn) + " progress lines";
+  switch (c.last) {
+    case Last::nothing:
+      return rest.empty() ? "" : "more: " + rest;
+    case Last::error:
+      return rest == "bottleneck-pairing: input ended after 6 of 8 coordinates\n" ? "" : "not the error: " + rest;
+    case Last::totals:
+      break;
+  }
+  // "bottleneck-pairing: 1 probe in S s: reading S s, building S s, probing S s\n"
+  std::istringstream totals(rest);
+  std::string word, seconds, unit;
+  std::vector<std::string> stages;
+  totals >> word;
+  if (word != "bottleneck-pairing:" || !(totals >> word) || word != "1" || !(totals >> word) ||
+      word != "probe" || !(totals >> word) || word != "in")
+    return "not the totals: " + rest;
+  while (totals >> seconds >> unit) {
+    if (!allDigits(seconds) || (unit != "s:" && unit != "s," && unit != "s")) return "not the totals: " + rest;
+    if (unit != "s" && totals >> word) stages.push_back(word);
+  }
+  const std::vector<std::string> expected = {"reading", "building", "probing"};
+  if (stages != expected || !rest.ends_with(" s\n") || std::count(rest.begin(), rest.end(), '\n') != 1)
+    return "not the totals: " + rest;
+  return "";
+}
+
+void checkProgress(const ProgressCase& c, int columns) {
+  PipeInput input;
+  input.pieces = {"2\n0 0\n10 0\n", c.invalid ? "1 0\n" : "1 0\n11 0\n"};
+  input.pauseSeconds = c.slow ? 1.6 : 0;
+  input.closeAfterPieces = c.invalid;
+  const PipeResult result = runProgramThroughPipe(c.arguments, input, 20, columns);
+  ASSERT_FALSE(result.timedOut) << c.name;
+  EXPECT_EQ(result.status, c.invalid ? 1 : 0) << c.name << ": " << result.err;
+  EXPECT_EQ(result.out.substr(0, 12), c.invalid ? "" : "9.000000000\n") << c.name;
+  EXPECT_EQ(progressFault(result.err, c, static_cast<std::size_t>(columns)), "") << c.name << ":\n"
+                                                                                  << result.err;
+}
+
+TEST(Cli, ShowsProgressThroughAPipeWhenAsked) {
+  const ProgressCase cases[] = {
+      {"asked for", {"--progress"}, true, false, true, Last::totals},
+      {"not asked for", {}, true, false, false, Last::nothing},
+      {"a run under a second", {"--progress"}, false, false, false, Last::totals},
+      {"an error", {"--progress"}, true, true, true, Last::error},
+  };
+  for (const ProgressCase& c : cases) checkProgress(c, 0);
+}
+
+// On a terminal 40 columns wide the line is redrawn in place, cut to 39
+// columns, and erased before the totals or an error.
+TEST(Cli, ShowsProgressOnATerminal) {
+  const ProgressCase cases[] = {
+      {"by default", {}, true, false, true, Last::totals},
+      {"asked for", {"--progress", "--pairs"}, true, false, true, Last::totals},
+      {"quiet", {"--quiet"}, true, false, false, Last::nothing},
+      {"a run under a second", {}, false, false, false, Last::nothing},
+      {"a run under a second, asked for", {"--progress"}, false, false, false, Last::totals},
+      {"an error", {}, true, true, true, Last::error},
+  };
+  for (const ProgressCase& c : cases) checkProgress(c, 40);
 }
 
 }  // namespace

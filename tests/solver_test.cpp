@@ -5,6 +5,7 @@
 #include "exhaustive.hpp"
 #include "input_text.hpp"
 #include "instances.hpp"
+#include "solver/solve_anatomy.hpp"
 
 namespace {
 
@@ -28,6 +29,40 @@ TEST(Solver, AgreesWithExhaustiveSearchAndProvesIt) {
     ++ran;
   }
   EXPECT_EQ(ran, 3000);
+}
+
+// The observer hears of building first, then of each probe as it starts:
+// the probes so far, the threshold, and what the last probe left unpaired
+// (n before the first).  A probe that a later report shows perfect was at
+// or below the answer, any other above it.
+TEST(Solver, TellsTheObserverOfEachStageAndProbe) {
+  using bottleneck_pairing::SolveProgress;
+  using bottleneck_pairing::SolveStage;
+  const struct {
+    std::size_t n;
+    Layout layout;
+  } cases[] = {{1, Layout::smallGrid}, {6, Layout::identical}, {300, Layout::clusters},
+               {2000, Layout::smallGrid}, {50000, Layout::wideRange}};
+  for (const auto& c : cases) {
+    const auto instance = randomInstance(c.n, c.n, c.layout);
+    std::vector<SolveProgress> heard;
+    bottleneck_pairing::SolveAnatomy anatomy;
+    const auto pairing = solve(instance.left, instance.right, &anatomy,
+                               [&heard](const SolveProgress& progress) { heard.push_back(progress); });
+    EXPECT_EQ(pairing.squared, solve(instance.left, instance.right).squared) << c.n;
+    ASSERT_EQ(heard.size(), anatomy.probes + 1) << c.n;
+    EXPECT_EQ(heard[0].stage, SolveStage::building) << c.n;
+    EXPECT_EQ(heard[1].unpaired, c.n) << c.n;
+    const auto answer = static_cast<std::uint64_t>(pairing.squared);
+    for (std::size_t k = 1; k < heard.size(); ++k) {
+      EXPECT_EQ(heard[k].stage, SolveStage::probing) << c.n << " report " << k;
+      EXPECT_EQ(heard[k].probes, k - 1) << c.n << " report " << k;
+      if (k + 1 < heard.size()) {
+        EXPECT_EQ(heard[k].threshold <= answer, heard[k + 1].unpaired == 0)
+            << c.n << " probe " << k << " at " << heard[k].threshold << ", answer " << answer;
+      }
+    }
+  }
 }
 
 TEST(Solver, RejectsInstancesItCannotTake) {

@@ -1,19 +1,27 @@
-// bottleneck-pairing: reads two sets of n integer points from standard input
-// and prints the largest achievable shortest pair distance over all
-// one-to-one pairings of the first set with the second; on request also the
-// pairing, the certificate that proves it optimal, and a picture of both.
-#include <cstdio>
+// bottleneck-pairing: reads two sets of n integer points from a file or
+// standard input and prints the largest achievable shortest pair distance
+// over all one-to-one pairings of the first set with the second; on request
+// also the pairing, the certificate that proves it optimal, and a picture of
+// both, and on long runs its progress.
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "options.hpp"
 #include "output.hpp"
+#include "printable.hpp"
+#include "progress.hpp"
 #include "reader.hpp"
+#include "solver/solve_anatomy.hpp"
 #include "svg.hpp"
 #include "write_file.hpp"
 
@@ -33,17 +41,17 @@ constexpr int kUsageError = 2;
 constexpr int kInternalError = 3;
 
 constexpr const char* kHelp =
-    "Usage: bottleneck-pairing [--pairs] [--certificate] [--svg FILE] < INPUT\n"
+    "Usage: bottleneck-pairing [OPTION]... [FILE]\n"
     "       bottleneck-pairing --help | --version\n"
     "\n"
-    "Reads from standard input a count n, then the n points of the first set,\n"
-    "then the n points of the second, each point as two integer coordinates\n"
-    "x y, all separated by white space. Pairs every point of the first set with\n"
-    "its own point of the second so that the shortest pair distance is as long\n"
-    "as possible, and prints that distance with nine digits after the decimal\n"
-    "point.\n"
+    "Reads from FILE, or from standard input when FILE is absent or '-', a\n"
+    "count n, then the n points of the first set, then the n points of the\n"
+    "second, each point as two integer coordinates x y, all separated by white\n"
+    "space. Pairs every point of the first set with its own point of the second\n"
+    "so that the shortest pair distance is as long as possible, and prints that\n"
+    "distance with nine digits after the decimal point.\n"
     "\n"
-    "Options, in any order:\n"
+    "Options, in any order ('--' ends them):\n"
     "  --pairs        after the distance, print n lines \"i j\": left point i,\n"
     "                 in ascending order, is paired with right point j\n"
     "                 (points are numbered from 0 in the order read)\n"
@@ -55,11 +63,17 @@ constexpr const char* kHelp =
     "                 SVG picture in FILE; a name that starts with '-' goes as\n"
     "                 --svg=FILE. The picture is written before anything is\n"
     "                 printed, and when it cannot be, nothing is printed\n"
+    "  --strict       read the input to its end and refuse anything after the\n"
+    "                 instance, so that a count too small is an error\n"
+    "  --progress     show on standard error what the run is doing, about once\n"
+    "                 a second, then its totals (the default on a terminal)\n"
+    "  --quiet        show no progress, even on a terminal\n"
     "  --help         print this help and exit\n"
     "  --version      print the version and exit\n"
     "\n"
-    "Exit status: 0 on success; 1 for invalid input, or when the output or the\n"
-    "picture cannot be written; 2 for a usage error; 3 for an internal error.\n";
+    "Exit status: 0 on success; 1 for invalid input, an input file that cannot\n"
+    "be read, or when the output or the picture cannot be written; 2 for a\n"
+    "usage error; 3 for an internal error.\n";
 
 int fail(int status, const std::string& message) {
   std::fprintf(stderr, "bottleneck-pairing: %s\n", message.c_str());
@@ -72,24 +86,77 @@ int writeOut(const std::string& text) {
   return 0;
 }
 
+// Closes an input file opened for the run.
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::optional<ProgressPrinter> startProgress(const Options& options, int inputFd) {
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  if (options.progress == ProgressMode::off ||
+      (options.progress == ProgressMode::automatic && !terminal))
+    return std::nullopt;
+  // Waiting for someone to type the input is no work to report, and a line
+  // redrawn there would run through what they type.
+  const bool typed = options.progress == ProgressMode::automatic && ::isatty(inputFd) == 1;
+  return std::optional<ProgressPrinter>(
+      std::in_place,
+      ProgressSettings{STDERR_FILENO, terminal, !typed, options.progress == ProgressMode::on});
+}
+
 int run(const Options& options) {
-  const Instance instance = readInstance(stdin);
-  const Pairing pairing = solve(instance.left, instance.right);
+  // Messages about the input name its file, when it came from one.
+  const std::string source = options.inputFile ? printable(*options.inputFile, 200) + ": " : "";
+  std::unique_ptr<std::FILE, CloseFile> file;
+  if (options.inputFile) {
+    file.reset(std::fopen(options.inputFile->c_str(), "rb"));
+    if (!file) return fail(kRunFailed, source + "cannot open: " + std::strerror(errno));
+  }
+  std::FILE* in = file ? file.get() : stdin;
+  std::optional<ProgressPrinter> progress = startProgress(options, fileno(in));
+
+  ReadOptions reading;
+  reading.strict = options.strict;
+  SolveObserver observer;
+  if (progress) {
+    reading.progress = [&progress](std::uint64_t bytes) { progress->bytesRead(bytes); };
+    observer = [&progress](const SolveProgress& state) { progress->solving(state); };
+  }
+  Instance instance;
+  Pairing pairing;
+  SolveAnatomy anatomy;
+  try {
+    instance = readInstance(in, reading);
+    file.reset();
+    pairing = solve(instance.left, instance.right, progress ? &anatomy : nullptr, observer);
+  } catch (const InputError& error) {
+    progress.reset();
+    return fail(kRunFailed, source + error.what());
+  } catch (const InvalidInstance& error) {
+    progress.reset();
+    return fail(kRunFailed, source + error.what());
+  }
+
   std::string text = formatAnswer(pairing.squared);
   if (options.pairs) text += formatPairs(pairing.partner);
   if (options.certificate || options.svgFile) {
+    if (progress) progress->enter(RunStage::certifying);
     const Certificate certificate = certify(instance.left, instance.right, pairing);
     if (options.certificate) text += formatCertificate(certificate);
     // The picture is written first: when it fails, nothing is printed.
     if (options.svgFile) {
+      if (progress) progress->enter(RunStage::drawing);
       try {
-        writeFile(*options.svgFile, svgPicture(instance.left, instance.right, pairing, certificate));
+        writeFile(*options.svgFile, svgPicture(instance.left, instance.right, pairing, certificate,
+                                               options.inputFile.value_or("")));
       } catch (const WriteError& error) {
+        progress.reset();
         return fail(kRunFailed,
                     "cannot write " + quoted(*options.svgFile, 200) + ": " + error.what());
       }
     }
   }
+  if (progress) progress->finish(anatomy.probes);
   return writeOut(text);
 }
 
@@ -107,10 +174,6 @@ int main(int argc, char** argv) {
     return writeOut(std::string("bottleneck-pairing ") + BOTTLENECK_PAIRING_VERSION + "\n");
   try {
     return run(options);
-  } catch (const InputError& error) {
-    return fail(kRunFailed, error.what());
-  } catch (const InvalidInstance& error) {
-    return fail(kRunFailed, error.what());
   } catch (const std::bad_alloc&) {
     return fail(kRunFailed, "out of memory for this instance");
   } catch (const std::exception& error) {

@@ -198,7 +198,41 @@ void requireNumber(const Token& token, const std::string& what) {
   }
 }
 
-Instance readWith(Scanner::Fill fill) {
+// After the instance, in strict mode: every further token is refused, and
+// the message counts the numbers up to the end of the input or up to the
+// first token that is not one.
+void rejectTrailing(Scanner& scanner, std::int64_t n) {
+  Token token;
+  if (!scanner.next(token)) return;
+  const std::int64_t line = token.line;
+  std::int64_t numbers = 0;
+  std::string what;
+  do {
+    if (token.kind == TokenKind::notInteger) {
+      what = "\"" + token.preview + "\"";
+      break;
+    }
+    ++numbers;
+  } while (scanner.next(token));
+  const std::string counted = std::to_string(numbers) + (numbers == 1 ? " number" : " numbers");
+  if (what.empty())
+    what = counted;
+  else if (numbers > 0)
+    what = counted + " and " + what;
+  throw InputError(what + " after the instance's last coordinate (line " + std::to_string(line) +
+                   "); the count says n = " + std::to_string(n));
+}
+
+Instance readWith(Scanner::Fill fill, const ReadOptions& options) {
+  if (options.progress) {
+    fill = [inner = std::move(fill), &progress = options.progress, total = std::uint64_t{0}](
+               char* out, std::size_t capacity) mutable {
+      const std::size_t got = inner(out, capacity);
+      total += got;
+      progress(total);
+      return got;
+    };
+  }
   Scanner scanner(std::move(fill));
   Token token;
   if (!scanner.next(token))
@@ -228,30 +262,35 @@ Instance readWith(Scanner::Fill fill) {
       (index < 2 * n ? instance.left : instance.right).push_back(point);
     }
   }
+  if (options.strict) rejectTrailing(scanner, n);
   return instance;
 }
 
 }  // namespace
 
-Instance readInstance(std::FILE* in) {
+Instance readInstance(std::FILE* in, const ReadOptions& options) {
   const int fd = fileno(in);
-  return readWith([fd](char* out, std::size_t capacity) -> std::size_t {
-    for (;;) {
-      const ssize_t got = ::read(fd, out, capacity);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR)
-        throw InputError(std::string("cannot read the input: ") + std::strerror(errno));
-    }
-  });
+  return readWith(
+      [fd](char* out, std::size_t capacity) -> std::size_t {
+        for (;;) {
+          const ssize_t got = ::read(fd, out, capacity);
+          if (got >= 0) return static_cast<std::size_t>(got);
+          if (errno != EINTR)
+            throw InputError(std::string("cannot read the input: ") + std::strerror(errno));
+        }
+      },
+      options);
 }
 
-Instance readInstance(std::string_view text) {
-  return readWith([text](char* out, std::size_t capacity) mutable -> std::size_t {
-    const std::size_t count = std::min(capacity, text.size());
-    std::memcpy(out, text.data(), count);
-    text.remove_prefix(count);
-    return count;
-  });
+Instance readInstance(std::string_view text, const ReadOptions& options) {
+  return readWith(
+      [text](char* out, std::size_t capacity) mutable -> std::size_t {
+        const std::size_t count = std::min(capacity, text.size());
+        std::memcpy(out, text.data(), count);
+        text.remove_prefix(count);
+        return count;
+      },
+      options);
 }
 
 }  // namespace bottleneck_pairing

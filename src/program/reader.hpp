@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -25,6 +27,15 @@ inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 20;
 // may go on past the buffered bytes, take a slower path byte by byte.
 inline constexpr std::size_t kReadLookahead = 64;
 
+struct ReadOptions {
+  // Read to the end of the input, and refuse any token after the instance:
+  // with it, a count that is too small is an error rather than an answer to
+  // part of the input.
+  bool strict = false;
+  // When set, called after each block is read, with the bytes read so far.
+  std::function<void(std::uint64_t)> progress;
+};
+
 // Reads exactly the tokens an instance needs and nothing after them: the
 // stream is consumed in blocks of whatever it has at hand, up to
 // kReadBlockSize, and reading stops at the blank after the last needed
@@ -35,8 +46,9 @@ inline constexpr std::size_t kReadLookahead = 64;
 // cannot continue a number, or a twentieth significant digit), so an endless
 // token ends the reading; leading zeros are valid in any number.
 // Memory grows with the points that actually arrive, never with the count
-// that the input claims.  Throws InputError.
-Instance readInstance(std::FILE* in);
-Instance readInstance(std::string_view text);
+// that the input claims.  With options.strict the rest of the input is read
+// too, and any token there is an error.  Throws InputError.
+Instance readInstance(std::FILE* in, const ReadOptions& options = {});
+Instance readInstance(std::string_view text, const ReadOptions& options = {});
 
 }  // namespace bottleneck_pairing

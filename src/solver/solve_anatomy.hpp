@@ -7,6 +7,7 @@
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "matcher.hpp"
+#include "solve_progress.hpp"
 
 namespace bottleneck_pairing {
 
@@ -22,8 +23,10 @@ struct SolveAnatomy {
   double bound = 0;     // the Hall bounds
 };
 
-// solve(), filling in the anatomy.  Timing costs two clock readings a stage
-// of a probe, nothing per step.
-Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAnatomy* anatomy);
+// solve(), filling in the anatomy when it is not null and telling the
+// observer, when it is set, how far the solve has come.  Timing costs two
+// clock readings a stage of a probe, nothing per step.
+Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAnatomy* anatomy,
+              const SolveObserver& observer = {});
 
 }  // namespace bottleneck_pairing

@@ -157,7 +157,9 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right) {
   return solve(left, right, nullptr);
 }
 
-Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAnatomy* anatomy) {
+Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAnatomy* anatomy,
+              const SolveObserver& observer) {
+  if (observer) observer({SolveStage::building, 0, 0, 0});
   checkInstance(left, right);
   if (left.size() >= kNone) throw InvalidInstance("too many points: " + std::to_string(left.size()));
   SolveAnatomy scratch;
@@ -206,6 +208,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   std::uint64_t lastStep = 0;  // how far the last Hall step went below its probe
   std::uint64_t rise = margin;
   for (;;) {
+    if (observer) observer({SolveStage::probing, a.probes, t, lastPerfect ? 0 : lastFailures});
     ++a.probes;
     const std::size_t failures = m.augment(t);
     clock.lap(&a.augment);
