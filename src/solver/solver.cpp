@@ -208,7 +208,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   std::uint64_t lastStep = 0;  // how far the last Hall step went below its probe
   std::uint64_t rise = margin;
   for (;;) {
-    if (observer) observer({SolveStage::probing, a.probes, t, lastPerfect ? 0 : lastFailures});
+    if (observer) observer({SolveStage::probing, a.probes, t, lastPerfect ? 0 : m.unpaired()});
     ++a.probes;
     const std::size_t failures = m.augment(t);
     clock.lap(&a.augment);
