@@ -43,6 +43,7 @@
 #include <random>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
+#include "convex_hull.hpp"
 #include "extent.hpp"
 #include "kd_tree.hpp"
 #include "matcher.hpp"
@@ -51,9 +52,23 @@
 namespace bottleneck_pairing {
 namespace {
 
+// A hull up to this many vertices (or a sixteenth of its set) is worth a
+// tree of its own for farthest-point queries.
+constexpr std::size_t kHullTreeLimit = 4096;
+
 // The smallest, over the points of `from`, of the squared distance to its
-// farthest point of the tree.
-std::uint64_t upperBound(std::span<const Point> from, const KdTree& tree) {
+// farthest point of `to`.  The farthest point of a set from anywhere is a
+// vertex of its hull, so the queries go to a tree over the hull when that
+// is much smaller than the set: on most inputs a few dozen points that stay
+// in cache, and on points along a curve, whose farthest points nearly tie
+// along a stretch of it, the hull's vertices are far sparser than the
+// points there.
+std::uint64_t upperBound(std::span<const Point> from, std::span<const Point> to, const KdTree& toTree) {
+  HullBuilder builder(std::max<std::size_t>(kHullTreeLimit, to.size() / 16));
+  for (const Point& p : to) builder.add(p);
+  const std::vector<Point> hull = builder.take();
+  const KdTree hullTree = hull.empty() ? KdTree{} : buildKdTree(hull);
+  const KdTree& tree = hull.empty() ? toTree : hullTree;
   std::uint64_t bound = kInfinity;
   for (Index u = 0; u < from.size(); ++u) {
     // Most points reach beyond the current bound: one cheap query settles them.
@@ -171,8 +186,8 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
 
   KdTree leftTree = buildKdTree(left);
   KdTree rightTree = buildKdTree(right);
-  const std::uint64_t boundFromLeft = upperBound(left, rightTree);
-  const std::uint64_t boundFromRight = upperBound(right, leftTree);
+  const std::uint64_t boundFromLeft = upperBound(left, right, rightTree);
+  const std::uint64_t boundFromRight = upperBound(right, left, leftTree);
   // Search from the more constrained set: the one whose point sets the bound.
   const bool fromLeft = boundFromLeft <= boundFromRight;
   const std::size_t n = left.size();
