@@ -29,8 +29,10 @@ constexpr std::size_t kPointsPerPush = 16;
 // points: each vertex costs a box test at the nodes it may reach.
 constexpr std::size_t kHullVertices = 24;
 // Up to this many hull vertices, the Hall bound scans a hull for each
-// farthest point instead of asking a tree.
+// farthest point instead of asking a tree; up to kHullTree vertices (or a
+// sixteenth of the set), it asks a tree over the hull.
 constexpr std::size_t kHullScan = 256;
+constexpr std::size_t kHullTree = 4096;
 constexpr std::size_t kMinimumWindow = 256;
 // After this many global relabels in one augment, once some points are
 // proven dead, push-relabel stops and the probe fails with those.  Far
@@ -512,17 +514,29 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
     for (const Point& h : hull) best = std::max(best, static_cast<std::uint64_t>(distance(a, h)));
     return best;
   };
-  HullBuilder outsideHull(kHullScan), insideHull(kHullScan);
+  const std::size_t outsideCount = tree_.size - taken_.size();
+  HullBuilder outsideHull(std::max(kHullTree, outsideCount / 16));
+  HullBuilder insideHull(std::max(kHullTree, reached_.size() / 16));
   for (Index p = 0; p < tree_.size; ++p)
     if (tree_.available[p]) outsideHull.add({tree_.x[p], tree_.y[p]});
   for (const Index u : reached_) insideHull.add(point(u));
   const std::vector<Point> outside = outsideHull.take(), inside = insideHull.take();
-  // Each direction alone bounds T*, and a tree query per point can degrade
-  // towards a scan (points along a circle that the far disk's edge runs
-  // beside).  So a direction whose hull is small is scanned; when both
-  // hulls are large, only the direction with fewer query points is asked of
-  // a tree, and the other is left out.
-  const std::size_t outsideCount = tree_.size - taken_.size();
+  // The farthest point of a hull's set from a point: by a scan of a small
+  // hull, else from a tree over the hull's vertices, which are far fewer
+  // than the points.
+  const KdTree outsideTree = outside.size() > kHullScan ? buildKdTree(outside) : KdTree{};
+  const KdTree insideHullTree = inside.size() > kHullScan ? buildKdTree(inside) : KdTree{};
+  const auto farthestOf = [&](const std::vector<Point>& hull, const KdTree& hullTree, const Point& a,
+                              std::uint64_t floor) -> Farthest {
+    if (hull.size() > kHullScan) return farthest(hullTree, a, floor);
+    return {0, farthestOnHull(hull, a)};
+  };
+  // Each direction alone bounds T*, and a tree query per point of the whole
+  // set can degrade towards a scan (points along a circle that the far
+  // disk's edge runs beside).  So a direction whose hull is small enough
+  // goes to the hull; when both hulls are large, only the direction with
+  // fewer query points is asked of a tree of the whole set, and the other
+  // is left out.
   const bool byInside = !outside.empty() || (inside.empty() && reached_.size() <= outsideCount);
   const bool byOutside = !inside.empty() || (outside.empty() && !byInside);
   // Each of `failures` points of S needs its own partner outside, so at
@@ -530,7 +544,7 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   Largest fromInside;
   if (byInside) {
     if (!outside.empty()) {
-      for (const Index u : reached_) add(fromInside, {0, farthestOnHull(outside, point(u))});
+      for (const Index u : reached_) add(fromInside, farthestOf(outside, outsideTree, point(u), need(fromInside)));
     } else {
       for (const Index u : reached_) add(fromInside, farthest(tree_, point(u), need(fromInside)));
     }
@@ -544,7 +558,7 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   };
   if (byOutside) {
     if (!inside.empty()) {
-      eachOutside([&](const Point& a) { add(fromOutside, {0, farthestOnHull(inside, a)}); });
+      eachOutside([&](const Point& a) { add(fromOutside, farthestOf(inside, insideHullTree, a, need(fromOutside))); });
     } else {
       std::vector<Point> points;
       points.reserve(reached_.size());
