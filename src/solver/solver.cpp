@@ -10,9 +10,9 @@
 //
 // Idea: search mostly down from above with a pairing that only grows.  No
 // point that must be paired can be paired farther than its farthest point of
-// the other set, so the smallest such distance bounds T* from above.  From 4 000 points on,
-// the first probe is just above the answer for a random twentieth of each
-// set, which lands within a percent or so of T*.  At each threshold t the
+// the other set, so the smallest such distance bounds T* from above.  From
+// 4 000 points on, the first probe is just above the answer for a random
+// twentieth of each set, which lands within a percent or so of T*.  At each threshold t the
 // matcher grows the pairing (matcher.hpp).  When it is not perfect, the
 // Hall set of the points it proved unpairable bounds T* again,
 // strictly below t and at an actual pair's squared distance, and the next
