@@ -109,7 +109,8 @@ Expected expect(std::string_view text) {
 
 std::string textOf(const std::vector<Point>& points, const char* separator) {
   std::string text;
-  for (const Point& p : points) text += std::to_string(p.x) + separator + std::to_string(p.y) + "\n";
+  for (const Point& p : points)
+    text += std::to_string(p.x) + separator + std::to_string(p.y) + "\n";
   return text;
 }
 
@@ -125,9 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string message = error.what();
     for (const char c : message)
       if (c < ' ' || c > '~') fault(text, "the message is not one printable line: " + message);
-    const std::string start = expected.badLine != 0
-                                  ? "line " + std::to_string(expected.badLine) + ": "
-                                  : "no points";
+    const std::string start =
+        expected.badLine != 0 ? "line " + std::to_string(expected.badLine) + ": " : "no points";
     if (expected.badLine == 0 && !expected.points.empty())
       fault(text, "refused a valid list: " + message);
     if (message.rfind(start, 0) != 0)

@@ -24,8 +24,8 @@ inline std::string certificateFault(const std::vector<bottleneck_pairing::Point>
     return "the certificate holds " +
            std::to_string(certificate.left.size() + certificate.right.size()) +
            " points, not n + 1";
-  for (const auto& [indices, size] : {std::pair{&certificate.left, left.size()},
-                                      std::pair{&certificate.right, right.size()}}) {
+  for (const auto& [indices, size] :
+       {std::pair{&certificate.left, left.size()}, std::pair{&certificate.right, right.size()}}) {
     if (!std::is_sorted(indices->begin(), indices->end()) ||
         std::adjacent_find(indices->begin(), indices->end()) != indices->end())
       return "the certificate's indices are not strictly ascending";

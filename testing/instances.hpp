@@ -49,7 +49,8 @@ inline bottleneck_pairing::Instance randomInstance(std::uint64_t seed, std::size
   return instance;
 }
 
-inline bottleneck_pairing::Instance randomInstance(std::uint64_t seed, std::size_t n, Layout layout) {
+inline bottleneck_pairing::Instance randomInstance(std::uint64_t seed, std::size_t n,
+                                                   Layout layout) {
   return randomInstance(seed, n, n, layout);
 }
 
@@ -63,8 +64,9 @@ inline bottleneck_pairing::Instance unequalInstance(std::uint64_t seed, std::siz
   const std::size_t larger = smallest + 1 + random() % (largest - smallest);
   const std::size_t smaller = seed % 5 == 0 ? 1 : 1 + random() % (larger - 1);
   const bool leftSmaller = seed % 2 == 0;
-  auto instance = randomInstance(seed, leftSmaller ? smaller : larger,
-                                 leftSmaller ? larger : smaller, kLayouts[seed % std::size(kLayouts)]);
+  auto instance =
+      randomInstance(seed, leftSmaller ? smaller : larger, leftSmaller ? larger : smaller,
+                     kLayouts[seed % std::size(kLayouts)]);
   if (seed % 7 == 3) {
     auto& points = leftSmaller ? instance.left : instance.right;
     for (auto& p : points) p = points[0];

@@ -1,10 +1,11 @@
+#include "program/point_list.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "program/point_list.hpp"
 #include "program/reader.hpp"
 #include "temporary_directory.hpp"
 
@@ -27,8 +28,7 @@ TEST(PointList, ReadsEveryLayoutOfAPoint) {
       {"no final line feed", "1 2\n3 4", {{1, 2}, {3, 4}}},
       {"CRLF", "# x,y\r\n1,2\r\n\r\n3,4\r\n", {{1, 2}, {3, 4}}},
       {"comments and blank lines", "# guards\n\n  # indented\n1 2\n \t \n3 4\n#", {{1, 2}, {3, 4}}},
-      {"the 64-bit ends", "-9223372036854775808 9223372036854775807\n",
-       {{INT64_MIN, INT64_MAX}}},
+      {"the 64-bit ends", "-9223372036854775808 9223372036854775807\n", {{INT64_MIN, INT64_MAX}}},
       {"leading zeros", "007 -0\n", {{7, 0}}},
   };
   for (const auto& c : cases) {
@@ -54,7 +54,8 @@ TEST(PointList, NamesTheLineOfWhatIsWrong) {
       {"two signs", "1 +-2\n", "line 1: y is not a decimal integer: \"+-2\""},
       {"beyond 64 bits", "1 9223372036854775808\n",
        "line 1: y is outside the signed 64-bit range: \"9223372036854775808\""},
-      {"one coordinate", "1 2\n3\n", "line 2: expected two coordinates, \"x y\" or \"x,y\", found one"},
+      {"one coordinate", "1 2\n3\n",
+       "line 2: expected two coordinates, \"x y\" or \"x,y\", found one"},
       {"three coordinates", "1 2 3\n",
        "line 1: expected two coordinates, \"x y\" or \"x,y\", but \"3\" follows them"},
       {"two commas", "1,,2\n", "line 1: a coordinate is missing before ','"},

@@ -166,9 +166,9 @@ int run(const Options& options) {
     if (options.svgFile) {
       if (progress) progress->enter(RunStage::drawing);
       try {
-        const std::string shownSource =
-            options.leftFile ? *options.leftFile + " and " + *options.rightFile
-                             : options.inputFile.value_or("");
+        const std::string shownSource = options.leftFile
+                                            ? *options.leftFile + " and " + *options.rightFile
+                                            : options.inputFile.value_or("");
         writeFile(*options.svgFile,
                   svgPicture(instance.left, instance.right, pairing, certificate, shownSource));
       } catch (const WriteError& error) {

@@ -37,7 +37,8 @@ void setPointFile(std::optional<std::string>& slot, const std::string& option,
   if (slot) throw UsageError(option + " given twice");
   if (file.empty()) throw UsageError(option + " needs a file name");
   if (file == "-")
-    throw UsageError(option + " reads a file, not standard input (name a file, ./- for one called '-')");
+    throw UsageError(option +
+                     " reads a file, not standard input (name a file, ./- for one called '-')");
   slot = file;
 }
 

@@ -63,7 +63,8 @@ bool readLine(std::string_view text, std::size_t line, Point& point) {
     while (i < text.size() && !isBlank(text[i]) && text[i] != ',') ++i;
     if (count == 2) {
       throw InputError(lineText(line) + "expected two coordinates, \"x y\" or \"x,y\", but \"" +
-                       printable(text.substr(start, i - start), kPreviewLength) + "\" follows them");
+                       printable(text.substr(start, i - start), kPreviewLength) +
+                       "\" follows them");
     }
     fields[count++] = text.substr(start, i - start);
     afterComma = false;

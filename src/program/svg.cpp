@@ -400,8 +400,8 @@ void openDocument(Writer& out, const std::string& sizes, double width, bool inse
 }
 
 // The visible title: where the input came from, the sizes and the answer.
-void drawTitle(Writer& out, const std::string& source, std::size_t leftSize,
-               std::size_t rightSize, std::int64_t squared) {
+void drawTitle(Writer& out, const std::string& source, std::size_t leftSize, std::size_t rightSize,
+               std::int64_t squared) {
   std::string answer = formatAnswer(squared);
   answer.pop_back();
   out << "<g id=\"title\"><text x=\"" << kMargin << "\" y=\"" << kMargin - 14
@@ -628,8 +628,9 @@ void drawInset(Writer& out, const Frame& frame, const std::vector<Point>& left,
   for (const std::size_t i : unpaired.shown) {
     const Point& p = (unpaired.ofLeft ? left : right)[i];
     if (!inset.holds(p) || ++hollow > 4 * kInsetPoints) continue;
-    out << "<circle cx=\"" << inset(p).x << "\" cy=\"" << inset(p).y << "\" r=\"3\" fill=\"none\" stroke=\""
-        << (unpaired.ofLeft ? kLeftColour : kRightColour) << "\" stroke-width=\"1.2\"/>\n";
+    out << "<circle cx=\"" << inset(p).x << "\" cy=\"" << inset(p).y
+        << "\" r=\"3\" fill=\"none\" stroke=\"" << (unpaired.ofLeft ? kLeftColour : kRightColour)
+        << "\" stroke-width=\"1.2\"/>\n";
   }
   path(nearAtAnswer, kAnswerColour, 2.5);
   if (pairing.squared > 0)
@@ -667,8 +668,10 @@ void drawKey(Writer& out, double x, double y, bool unpaired) {
       << "\" stroke-width=\"1.5\"/><text x=\"" << x + 592 << "\" y=\"" << y
       << "\">ringed: certificate</text>\n";
   if (unpaired) {
-    out << "<circle cx=\"" << x + 755 << "\" cy=\"" << y - 5 << "\" r=\"5\" fill=\"none\" stroke=\"#555\""
-        << " stroke-width=\"1.5\"/><text x=\"" << x + 766 << "\" y=\"" << y << "\">unpaired</text>\n";
+    out << "<circle cx=\"" << x + 755 << "\" cy=\"" << y - 5
+        << "\" r=\"5\" fill=\"none\" stroke=\"#555\""
+        << " stroke-width=\"1.5\"/><text x=\"" << x + 766 << "\" y=\"" << y
+        << "\">unpaired</text>\n";
   }
 }
 
@@ -708,7 +711,8 @@ void drawLegend(Writer& out, std::size_t pairs, bool equalSizes, const ShownPair
     out << "<text x=\"" << x << "\" y=\"" << y << "\">Thinned: showing " << grouped(shown.count())
         << " of " << grouped(pairs) << " pairs (" << atAnswer << " at the answer), ";
     if (unpaired.all > 0)
-      out << grouped(unpaired.shown.size()) << " of " << grouped(unpaired.all) << " unpaired points, ";
+      out << grouped(unpaired.shown.size()) << " of " << grouped(unpaired.all)
+          << " unpaired points, ";
     out << "ringing " << grouped(rings.count()) << " of " << grouped(certificateSize)
         << " certificate points.</text>\n";
   }
@@ -735,8 +739,8 @@ std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>&
 
   Writer out;
   // About what each shape takes, so that the text grows without copies.
-  out.text.reserve(4096 + 110 * shown.count() + 45 * rings.count() +
-                   30 * unpaired.shown.size() + (inset ? 200 * 4 * kInsetPoints : 0));
+  out.text.reserve(4096 + 110 * shown.count() + 45 * rings.count() + 30 * unpaired.shown.size() +
+                   (inset ? 200 * 4 * kInsetPoints : 0));
   openDocument(out, setSizes(left.size(), right.size()), inset ? kWidthWithInset : kWidth, inset);
   drawTitle(out, source, left.size(), right.size(), pairing.squared);
   drawAxes(out, frame, box);

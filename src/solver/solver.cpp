@@ -12,9 +12,9 @@
 // point that must be paired can be paired farther than its farthest point of
 // the other set, so the smallest such distance bounds T* from above.  From
 // 4 000 points on, the first probe is just above the answer for a random
-// twentieth of each set, which lands within a percent or so of T*.  At each threshold t the
-// matcher grows the pairing (matcher.hpp).  When it is not perfect, the
-// Hall set of the points it proved unpairable bounds T* again,
+// twentieth of each set, which lands within a percent or so of T*.  At each
+// threshold t the matcher grows the pairing (matcher.hpp).  When it is not
+// perfect, the Hall set of the points it proved unpairable bounds T* again,
 // strictly below t and at an actual pair's squared distance, and the next
 // probe is there.  A pairing valid at t stays valid at every lower
 // threshold, so nothing is undone.  When a probe is perfect below the best
@@ -171,7 +171,8 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   if (observer) observer({SolveStage::building, 0, 0, 0});
   checkInstance(left, right);
   if (std::max(left.size(), right.size()) >= kNone)
-    throw InvalidInstance("too many points: " + std::to_string(std::max(left.size(), right.size())));
+    throw InvalidInstance("too many points: " +
+                          std::to_string(std::max(left.size(), right.size())));
   SolveAnatomy scratch;
   SolveAnatomy& a = anatomy != nullptr ? *anatomy : scratch;
   StageClock clock(anatomy);
