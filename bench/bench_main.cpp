@@ -30,6 +30,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "families.hpp"
 #include "input_text.hpp"
+#include "program/point_list.hpp"
 #include "program/reader.hpp"
 #include "reference/plain_solver.hpp"
 #include "solver/pairing_fault.hpp"
@@ -72,6 +74,9 @@ constexpr const char* kUsage =
     "  --reps K           run each step at least K times, unless one run takes\n"
     "                     0.2 s or more (default 5); the median is reported\n"
     "  --seed S           seed of every instance (default 1)\n"
+    "  --left-percent P   keep a random P percent of each instance's left set\n"
+    "                     (default 100), for sets of different sizes; the row\n"
+    "                     then names the left size m\n"
     "  --anatomy          after each row, what one more solve did: probes,\n"
     "                     stages' work and seconds\n"
     "  --write NAME N SEED  print that instance in the program's input format\n"
@@ -103,6 +108,7 @@ struct BenchOptions {
   bool anatomy = false;
   int reps = 5;
   std::uint64_t seed = 1;
+  std::uint64_t leftPercent = 100;
   bool help = false;
   bool write = false;
   std::string writeName;
@@ -177,6 +183,10 @@ BenchOptions parseOptions(int argc, char** argv) {
       options.reps = static_cast<int>(reps);
     } else if (flag == "--seed") {
       options.seed = parseNumber(next(), flag);
+    } else if (flag == "--left-percent") {
+      options.leftPercent = parseNumber(next(), flag);
+      if (options.leftPercent < 1 || options.leftPercent > 100)
+        throw UsageError("--left-percent must be between 1 and 100");
     } else if (flag == "--write") {
       if (i + 3 >= args.size()) throw UsageError("--write needs NAME N SEED");
       options.write = true;
@@ -264,7 +274,26 @@ struct ParseTiming {
   bool same = false;  // the text reads back as the instance
 };
 
+// Sets of different sizes are read as the two point lists the program
+// takes for them.
+ParseTiming timeParseLists(const Instance& instance, int reps) {
+  std::string texts[2];
+  for (const int side : {0, 1}) {
+    for (const Point& p : side == 0 ? instance.left : instance.right)
+      texts[side] += std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+  }
+  Instance parsed;
+  const auto read = [&] {
+    parsed.left = readPointList(texts[0]);
+    parsed.right = readPointList(texts[1]);
+  };
+  const double first = secondsOf(read);
+  return {medianSeconds(first, reps, read),
+          parsed.left == instance.left && parsed.right == instance.right};
+}
+
 ParseTiming timeParse(const Instance& instance, int reps) {
+  if (instance.left.size() != instance.right.size()) return timeParseLists(instance, reps);
   const std::string text = inputText(instance);
   Instance parsed;
   const double first = secondsOf([&] { parsed = readInstance(std::string_view(text)); });
@@ -302,8 +331,22 @@ void printAnatomy(const Instance& instance) {
 
 // Generates, solves, reads and checks one row and prints it; returns the
 // process status for it.  Runs in the row's own process.
+// The family's instance, less all but a random leftPercent of its left set.
+Instance generateRow(const std::string& name, std::size_t n, const BenchOptions& options) {
+  Instance instance = families::generate(name, n, options.seed);
+  if (options.leftPercent == 100) return instance;
+  const std::size_t m = std::max<std::size_t>(1, n * options.leftPercent / 100);
+  std::mt19937_64 random(options.seed);
+  for (std::size_t k = 0; k < m; ++k)
+    std::swap(instance.left[k], instance.left[k + random() % (n - k)]);
+  instance.left.resize(m);
+  return instance;
+}
+
 int runRow(const std::string& name, std::size_t n, const BenchOptions& options) {
-  const Instance instance = families::generate(name, n, options.seed);
+  const Instance instance = generateRow(name, n, options);
+  const std::string shownName =
+      instance.left.size() == n ? name : name + " m=" + std::to_string(instance.left.size());
   const SolveTiming solved = timeSolve(instance, options.reps);
   const ParseTiming parsed = timeParse(instance, options.reps);
   std::optional<PlainTiming> plain;
@@ -319,7 +362,7 @@ int runRow(const std::string& name, std::size_t n, const BenchOptions& options) 
   else if (plain && plain->squared != solved.pairing.squared)
     check = "MISMATCH";
 
-  std::printf("%-18s %8zu %10s %10s %11s %10s %9s %20lld %-11s %8.1f\n", name.c_str(), n,
+  std::printf("%-18s %8zu %10s %10s %11s %10s %9s %20lld %-11s %8.1f\n", shownName.c_str(), n,
               millis(parsed.seconds).c_str(), millis(solved.seconds).c_str(),
               ratio(solved.seconds / parsed.seconds).c_str(),
               plain ? millis(plain->seconds).c_str() : "-",

@@ -1,8 +1,10 @@
-// Fuzz target: tiny instances (n <= 7) against exhaustive search over every
-// pairing, with solve's pairing and certify's certificate checked too.
+// Fuzz target: tiny instances (sets of up to 7 points) against exhaustive
+// search over every pairing, with solve's pairing and certify's certificate
+// checked too.
 //
-// Layout of the bytes: n, then a mode, then the coordinates, left points
-// first.  Most modes keep coordinates in -4..4, where equal distances,
+// Layout of the bytes: the left size, then a mode, whose top bit makes the
+// right set's size the next number instead of the same, then the
+// coordinates, left points first.  Most modes keep coordinates in -4..4, where equal distances,
 // repeated points and pairs at exactly the optimum are the rule.  The others
 // take the full 32-bit range (some pairs then overflow 64 bits, and solve must
 // refuse exactly those instances), or shift a small instance to an arbitrary
@@ -37,7 +39,9 @@ Mode modeOf(std::uint8_t byte) {
 
 Instance decode(FuzzBytes& bytes) {
   const auto n = static_cast<std::size_t>(nextInRange(bytes, 1, 7));
-  const Mode mode = modeOf(nextByte(bytes));
+  const std::uint8_t modeByte = nextByte(bytes);
+  const Mode mode = modeOf(modeByte);
+  const auto rightSize = (modeByte & 0x80) != 0 ? static_cast<std::size_t>(nextInRange(bytes, 1, 7)) : n;
   constexpr std::int64_t kSmall = 4;
   Point shift;
   if (mode == Mode::shifted) {
@@ -54,7 +58,8 @@ Instance decode(FuzzBytes& bytes) {
   Instance instance;
   for (auto* set : {&instance.left, &instance.right}) {
     // A braced list evaluates left to right, so x is always read before y.
-    for (std::size_t i = 0; i < n; ++i) set->push_back({coordinate(shift.x), coordinate(shift.y)});
+    const std::size_t size = set == &instance.left ? n : rightSize;
+    for (std::size_t i = 0; i < size; ++i) set->push_back({coordinate(shift.x), coordinate(shift.y)});
   }
   return instance;
 }

@@ -1,8 +1,9 @@
-// Fuzz target: instances up to n = 60, fast solve against the plain method,
+// Fuzz target: sets of up to 60 points, fast solve against the plain method,
 // with solve's pairing and certify's certificate checked too.
 //
-// Layout of the bytes: n, a layout, its parameters, then the coordinates,
-// left points first.  The layouts are the shapes that stress a geometric
+// Layout of the bytes: the left size, one in four times the right size
+// (otherwise the same), a layout, its parameters, then the coordinates, left
+// points first.  The layouts are the shapes that stress a geometric
 // solver: a small grid (ties and repeated points everywhere, all points equal
 // at radius 0), points on one line, tight clusters far apart, the full
 // +-10^9 range, and a small grid moved anywhere in the 64-bit range.
@@ -25,6 +26,8 @@ constexpr std::int64_t kMaxN = 60;
 
 Instance decode(FuzzBytes& bytes) {
   const auto n = static_cast<std::size_t>(nextInRange(bytes, 1, kMaxN));
+  const auto rightSize =
+      nextInRange(bytes, 0, 3) == 0 ? static_cast<std::size_t>(nextInRange(bytes, 1, kMaxN)) : n;
   const std::int64_t layout = nextInRange(bytes, 0, 4);
   const std::int64_t radius = nextInRange(bytes, 0, 8);
   // Line direction and offset, cluster count and spacing, or the shift,
@@ -62,7 +65,7 @@ Instance decode(FuzzBytes& bytes) {
   // A braced list evaluates left to right, so x is always read before y.
   Instance instance;
   for (std::size_t i = 0; i < n; ++i) instance.left.push_back(point());
-  for (std::size_t i = 0; i < n; ++i) instance.right.push_back(point());
+  for (std::size_t i = 0; i < rightSize; ++i) instance.right.push_back(point());
   return instance;
 }
 

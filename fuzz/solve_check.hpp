@@ -25,7 +25,7 @@
 
 // solve returns `expected` with a pairing that achieves it, certify proves it,
 // and certify refuses a pairing that falls short of it.  Precondition: the
-// instance is valid (equal non-zero sizes, every squared distance in range).
+// instance is valid (non-empty sets, every squared distance in range).
 inline void checkSolve(const bottleneck_pairing::Instance& instance, std::int64_t expected) {
   using namespace bottleneck_pairing;
   const auto& left = instance.left;
@@ -48,14 +48,17 @@ inline void checkSolve(const bottleneck_pairing::Instance& instance, std::int64_
       !fault.empty())
     fuzzFault(instance, "certify: " + fault);
 
-  // The identity pairing, with its true smallest pair: certify must take it
-  // when it is optimal and refuse it otherwise, since then no certificate for
-  // its value exists.
+  // The identity pairing of the smaller set, with its true smallest pair:
+  // certify must take it when it is optimal and refuse it otherwise, since
+  // then no certificate for its value exists.
+  const std::size_t pairs = std::min(left.size(), right.size());
   Pairing identity;
-  identity.partner.resize(left.size());
-  std::iota(identity.partner.begin(), identity.partner.end(), std::size_t{0});
+  identity.partner.assign(left.size(), kUnpaired);
+  std::iota(identity.partner.begin(), identity.partner.begin() + static_cast<std::ptrdiff_t>(pairs),
+            std::size_t{0});
+  identity.whole = left.size() <= right.size() ? Side::left : Side::right;
   identity.squared = INT64_MAX;
-  for (std::size_t i = 0; i < left.size(); ++i)
+  for (std::size_t i = 0; i < pairs; ++i)
     identity.squared = std::min(identity.squared, distance(left[i], right[i]));
   try {
     certificate = certify(left, right, identity);

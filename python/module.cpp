@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -129,20 +128,28 @@ std::span<const Point> pointsOf(const Int64Array& a) {
 }
 
 // A read-only int64 array of the indices, so that a result cannot be
-// changed after the fact.
+// changed after the fact; kUnpaired becomes -1.
 py::array_t<std::int64_t> indexArray(const std::vector<std::size_t>& indices) {
   py::array_t<std::int64_t> out(static_cast<py::ssize_t>(indices.size()));
   std::int64_t* o = out.mutable_data();
-  for (std::size_t k = 0; k < indices.size(); ++k) o[k] = static_cast<std::int64_t>(indices[k]);
+  for (std::size_t k = 0; k < indices.size(); ++k)
+    o[k] = indices[k] == bottleneck_pairing::kUnpaired ? -1 : static_cast<std::int64_t>(indices[k]);
   out.attr("flags").attr("writeable") = false;
   return out;
 }
 
-// The pairing as Python sees it: the library's answer and partner indices.
+// The pairing as Python sees it: the library's answer, partner indices with
+// -1 for an unpaired left point, and "left" or "right" for the set paired
+// whole; None there, in a pairing made by hand, stands for the smaller set.
 struct PythonPairing {
   std::int64_t squared = 0;
   py::array_t<std::int64_t> partner;
+  py::object whole = py::none();
 };
+
+const char* sideName(bottleneck_pairing::Side side) {
+  return side == bottleneck_pairing::Side::left ? "left" : "right";
+}
 
 PythonPairing solvePoints(const py::object& left, const py::object& right) {
   const Int64Array l = asPoints(left, "left");
@@ -153,7 +160,7 @@ PythonPairing solvePoints(const py::object& left, const py::object& right) {
     py::gil_scoped_release release;
     pairing = bottleneck_pairing::solve(pointsOf(l), pointsOf(r));
   }
-  return {pairing.squared, indexArray(pairing.partner)};
+  return {pairing.squared, indexArray(pairing.partner), py::str(sideName(pairing.whole))};
 }
 
 std::pair<py::array_t<std::int64_t>, py::array_t<std::int64_t>> certifyPoints(
@@ -165,10 +172,23 @@ std::pair<py::array_t<std::int64_t>, py::array_t<std::int64_t>> certifyPoints(
   pairing.squared = result.squared;
   pairing.partner.resize(static_cast<std::size_t>(p.size()));
   for (py::ssize_t k = 0; k < p.size(); ++k) {
-    // A negative index is no right point; the library says "not one-to-one".
+    // -1 is an unpaired point; any other negative index is no right point,
+    // and the library says "not one-to-one".
     const std::int64_t j = p.data()[k];
     pairing.partner[static_cast<std::size_t>(k)] =
-        j < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(j);
+        j == -1 ? bottleneck_pairing::kUnpaired
+        : j < 0 ? bottleneck_pairing::kUnpaired - 1
+                : static_cast<std::size_t>(j);
+  }
+  const bool leftSmaller = l.shape(0) <= r.shape(0);
+  if (result.whole.is_none()) {
+    pairing.whole = leftSmaller ? bottleneck_pairing::Side::left : bottleneck_pairing::Side::right;
+  } else {
+    const std::string whole = py::str(result.whole);
+    if (whole != "left" && whole != "right")
+      throw py::value_error("whole: expected \"left\" or \"right\", not " +
+                            py::repr(result.whole).cast<std::string>());
+    pairing.whole = whole == "left" ? bottleneck_pairing::Side::left : bottleneck_pairing::Side::right;
   }
   bottleneck_pairing::Certificate certificate;
   {
@@ -188,12 +208,14 @@ PYBIND11_MODULE(bottleneck_pairing, m) {
       "that no pairing does better.  Points are integer array-likes of shape (n, 2).";
 
   py::class_<PythonPairing>(m, "Pairing",
-                            "An optimal pairing: no one-to-one pairing has a larger smallest pair.")
-      .def(py::init([](std::int64_t squared, const py::object& partner) {
-             return PythonPairing{squared, partnerArray(partner)};
+                            "An optimal pairing: no pairing of the smaller set has a larger "
+                            "smallest pair.")
+      .def(py::init([](std::int64_t squared, const py::object& partner, const py::object& whole) {
+             return PythonPairing{squared, partnerArray(partner), whole};
            }),
-           py::arg("squared"), py::arg("partner"),
-           "A pairing from its parts, to have certify check one made elsewhere.")
+           py::arg("squared"), py::arg("partner"), py::arg("whole") = py::none(),
+           "A pairing from its parts, to have certify check one made elsewhere; whole\n"
+           "None stands for the smaller set, left when the sizes are equal.")
       .def_readonly("squared", &PythonPairing::squared,
                     "The smallest squared distance among the pairs, as large as possible: an "
                     "exact int.")
@@ -204,32 +226,39 @@ PYBIND11_MODULE(bottleneck_pairing, m) {
           },
           "The smallest pair distance, sqrt(squared), as a float.")
       .def_readonly("partner", &PythonPairing::partner,
-                    "partner[i] is the index of the right point paired with left point i "
-                    "(an int64 array, a permutation of 0 .. n-1).")
+                    "partner[i] is the index of the right point paired with left point i, "
+                    "or -1 for a left point left over when left is the larger set (an int64 "
+                    "array; with equal sizes a permutation of 0 .. n-1).")
+      .def_readonly("whole", &PythonPairing::whole,
+                    "\"left\" or \"right\": the set whose every point is paired, the smaller "
+                    "one (left when the sizes are equal).")
       .def("__repr__", [](const PythonPairing& p) {
         return "Pairing(squared=" + std::to_string(p.squared) +
-               ", partner=" + py::repr(p.partner).cast<std::string>() + ")";
+               ", partner=" + py::repr(p.partner).cast<std::string>() +
+               ", whole=" + py::repr(p.whole).cast<std::string>() + ")";
       });
 
   m.def("solve", &solvePoints, py::arg("left"), py::arg("right"),
-        "The optimal pairing of left with right: each left point i gets its own\n"
-        "right point partner[i] so that the smallest squared distance of a pair,\n"
-        "squared, is as large as possible.\n\n"
-        "left and right are array-likes of shape (n, 2) with n >= 1, of integers\n"
+        "The optimal pairing of left with right: each point of the smaller set\n"
+        "gets its own point of the larger, left point i right point partner[i]\n"
+        "(-1 for a left point left over), so that the smallest squared distance\n"
+        "of a pair, squared, is as large as possible.\n\n"
+        "left and right are array-likes of shapes (m, 2) and (n, 2) with m, n >= 1,\n"
+        "of integers\n"
         "(or of floats that are whole numbers); a C-contiguous int64 array is read\n"
         "in place, without a copy, so it must not be written to during the call.\n"
         "The solve runs without the GIL.\n\n"
         "Raises ValueError for a wrong shape, a coordinate that is not an integer,\n"
-        "sets of different sizes or no points, or points so far apart that a\n"
+        "a set without points, or points so far apart that a\n"
         "squared distance exceeds 2**63 - 1.");
 
   m.def("certify", &certifyPoints, py::arg("left"), py::arg("right"), py::arg("pairing"),
         "The proof that pairing, as solve returned it for the same points, is\n"
         "optimal: (left_indices, right_indices), two ascending int64 index arrays,\n"
-        "n + 1 indices in all, such that\n"
-        "no listed left point is farther than the answer from any listed right\n"
-        "point.  Only n - len(right_indices) right points are not listed, too few\n"
-        "for the listed left points, so every pairing has a pair at most that far.\n\n"
+        "one more index in all than the larger set has points, such that no listed\n"
+        "left point is farther than the answer from any listed right point.  The\n"
+        "larger set's unlisted points are too few for the smaller set's listed\n"
+        "ones, so every pairing has a pair at most that far.\n\n"
         "Raises ValueError for the same bad inputs as solve, and when pairing is not\n"
         "an optimal pairing of these points.");
 }

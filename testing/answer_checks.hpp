@@ -1,13 +1,14 @@
 // Checks that any correct answer passes, whatever solver produced it: the
-// pairing is a permutation whose smallest pair is the claimed value (the
-// library's own pairingFault, which certify applies too), and the
-// certificate proves that no pairing does better.  Each returns "" when the
-// answer holds, or what is wrong with it.
+// pairing pairs the smaller set whole, one-to-one, with the claimed value as
+// its smallest pair (the library's own pairingFault, which certify applies
+// too), and the certificate proves that no pairing does better.  Each
+// returns "" when the answer holds, or what is wrong with it.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
@@ -17,16 +18,18 @@ inline std::string certificateFault(const std::vector<bottleneck_pairing::Point>
                                     const std::vector<bottleneck_pairing::Point>& right,
                                     std::int64_t squared,
                                     const bottleneck_pairing::Certificate& certificate) {
-  const std::size_t n = left.size();
+  // One more than the larger set's size, whichever side that is.
+  const std::size_t n = std::max(left.size(), right.size());
   if (certificate.left.size() + certificate.right.size() != n + 1)
     return "the certificate holds " +
            std::to_string(certificate.left.size() + certificate.right.size()) +
            " points, not n + 1";
-  for (const auto* indices : {&certificate.left, &certificate.right}) {
+  for (const auto& [indices, size] :
+       {std::pair{&certificate.left, left.size()}, std::pair{&certificate.right, right.size()}}) {
     if (!std::is_sorted(indices->begin(), indices->end()) ||
         std::adjacent_find(indices->begin(), indices->end()) != indices->end())
       return "the certificate's indices are not strictly ascending";
-    if (!indices->empty() && indices->back() >= n) return "a certificate index is out of range";
+    if (!indices->empty() && indices->back() >= size) return "a certificate index is out of range";
   }
   for (const std::size_t i : certificate.left)
     for (const std::size_t j : certificate.right)

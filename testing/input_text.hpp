@@ -1,6 +1,8 @@
 // An instance in the program's input format: n on the first line, then one
 // point "x y" per line, left points first.  For failure messages, for the
-// program's input in tests, and for the benchmark's reading step.
+// program's input in tests, and for the benchmark's reading step.  Sets of
+// different sizes, which that format cannot hold, come as two point lists,
+// each after a comment line that names it.
 #pragma once
 
 #include <charconv>
@@ -20,11 +22,14 @@ inline std::string inputText(const bottleneck_pairing::Instance& instance) {
     *end++ = separator;
     text.append(buffer, end);
   };
-  append(static_cast<std::int64_t>(instance.left.size()), '\n');
-  for (const auto* set : {&instance.left, &instance.right})
+  const bool equal = instance.left.size() == instance.right.size();
+  if (equal) append(static_cast<std::int64_t>(instance.left.size()), '\n');
+  for (const auto* set : {&instance.left, &instance.right}) {
+    if (!equal) text += set == &instance.left ? "# left\n" : "# right\n";
     for (const bottleneck_pairing::Point& p : *set) {
       append(p.x, ' ');
       append(p.y, '\n');
     }
+  }
   return text;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "answer_checks.hpp"
+#include "exhaustive.hpp"
 #include "program/options.hpp"
 #include "input_text.hpp"
 #include "instances.hpp"
@@ -262,6 +263,102 @@ TEST(Cli, ReadsTheInputFileOperand) {
     for (std::string& argument : run.arguments) argument = inDirectory(argument);
     run.error = inDirectory(run.error);
     check(run);
+  }
+}
+
+// Two point lists instead of the count-first text, "@/" as above.
+TEST(Cli, ReadsTwoPointFiles) {
+  const std::string guards = "# guards\n0 0\n\n10,0\r\n", posts = "1 0\n11 0\n5,5\n";
+  const CliCase cases[] = {
+      {"more posts than guards", {"--left", "@/guards.csv", "--right", "@/posts.csv"}, "",
+       "9.000000000\n", 0, ""},
+      {"the pairs of the smaller set", {"--pairs", "--left=@/guards.csv", "--right=@/posts.csv"}, "",
+       "9.000000000\n0 1\n1 0\n", 0, ""},
+      {"more guards than posts, in ascending left index",
+       {"--pairs", "--certificate", "--right", "@/guards.csv", "--left", "@/posts.csv"}, "",
+       "9.000000000\n0 1\n1 0\nleft: 0 1 2\nright: 1\n", 0, ""},
+      {"equal sizes as from the count-first text",
+       {"--pairs", "--certificate", "--left", "@/guards.csv", "--right", "@/two.csv"}, "",
+       "9.000000000\n0 1\n1 0\nleft: 1\nright: 0 1\n", 0, ""},
+      {"a bad token names file and line", {"--left", "@/guards.csv", "--right", "@/bad.csv"}, "", "",
+       1, "@/bad.csv: line 3: x is not a decimal integer: \"5.5\""},
+      {"an empty file", {"--left", "@/empty.csv", "--right", "@/posts.csv"}, "", "", 1,
+       "@/empty.csv: no points: every line is blank or a comment"},
+      {"a missing file", {"--left", "@/guards.csv", "--right", "@/missing.csv"}, "", "", 1,
+       "@/missing.csv: cannot open: No such file or directory"},
+      {"too far apart", {"--left", "@/guards.csv", "--right", "@/far.csv"}, "", "", 1,
+       "left point 1 and right point 0 are too far apart"},
+      {"--left alone", {"--left", "@/guards.csv"}, "", "", 2, "--left needs --right too"},
+      {"--right alone", {"--right=@/guards.csv"}, "", "", 2, "--right needs --left too"},
+      {"--left twice", {"--left", "@/guards.csv", "--left", "@/posts.csv"}, "", "", 2,
+       "--left given twice"},
+      {"--right without a name", {"--left", "@/guards.csv", "--right"}, "", "", 2,
+       "--right needs a file name"},
+      {"--left from standard input", {"--left", "-", "--right", "@/posts.csv"}, "", "", 2,
+       "--left reads a file, not standard input"},
+      {"an input file besides", {"--left", "@/guards.csv", "--right", "@/posts.csv", "@/two.csv"}, "",
+       "", 2, "no input file '@/two.csv' besides them"},
+  };
+  for (const CliCase& c : cases) {
+    const TemporaryDirectory directory;
+    ASSERT_FALSE(directory.path().empty());
+    std::ofstream(directory / "guards.csv", std::ios::binary) << guards;
+    std::ofstream(directory / "posts.csv") << posts;
+    std::ofstream(directory / "two.csv") << "1 0\n11 0\n";
+    std::ofstream(directory / "bad.csv") << "1 0\n\n5.5 5\n";
+    std::ofstream(directory / "empty.csv") << "";
+    std::ofstream(directory / "far.csv") << "-4000000000 0\n";
+    const auto inDirectory = [&](std::string text) {
+      for (std::size_t at; (at = text.find("@/")) != std::string::npos;) text.replace(at, 1, directory.path());
+      return text;
+    };
+    CliCase run = c;
+    for (std::string& argument : run.arguments) argument = inDirectory(argument);
+    run.error = inDirectory(run.error);
+    check(run);
+  }
+}
+
+// Point files of different sizes end to end: the printed value is the
+// exhaustive search's, the printed pairs pair the smaller set whole, and the
+// certificate proves the value.
+TEST(Cli, PointFilesOfDifferentSizesAreSolvedAndProven) {
+  for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+    const auto instance = unequalInstance(seed, 1, 7);
+    const TemporaryDirectory directory;
+    ASSERT_FALSE(directory.path().empty());
+    for (const auto* set : {&instance.left, &instance.right}) {
+      std::ofstream file(directory / (set == &instance.left ? "left.csv" : "right.csv"));
+      for (const auto& p : *set) file << p.x << (seed % 2 == 0 ? "," : " ") << p.y << "\n";
+    }
+    const ProgramResult result = runProgram(
+        {"--pairs", "--certificate", "--left", directory / "left.csv", "--right", directory / "right.csv"}, "");
+    const std::string context = "seed " + std::to_string(seed) + "\n" + inputText(instance) + result.err;
+    ASSERT_EQ(result.status, 0) << context;
+    const std::size_t pairs = std::min(instance.left.size(), instance.right.size());
+    const PrintedAnswer answer = readBack(result.out, pairs);
+    const std::int64_t expected = exhaustiveBottleneck(instance.left, instance.right);
+    ASSERT_EQ(answer.value, bottleneck_pairing::formatAnswer(expected)) << context;
+    // The pairs' left indices, ascending, rebuild the pairing.
+    bottleneck_pairing::Pairing pairing;
+    pairing.squared = expected;
+    pairing.partner.assign(instance.left.size(), bottleneck_pairing::kUnpaired);
+    pairing.whole = instance.left.size() <= instance.right.size() ? bottleneck_pairing::Side::left
+                                                                   : bottleneck_pairing::Side::right;
+    std::istringstream lines(result.out);
+    std::string line;
+    std::getline(lines, line);
+    std::size_t previous = 0;
+    for (std::size_t k = 0; k < pairs && std::getline(lines, line); ++k) {
+      std::size_t i = 0, j = 0;
+      std::istringstream(line) >> i >> j;
+      ASSERT_TRUE(k == 0 || i > previous) << context;
+      ASSERT_LT(i, instance.left.size()) << context;
+      pairing.partner[i] = j;
+      previous = i;
+    }
+    EXPECT_EQ(pairingFault(instance.left, instance.right, pairing), "") << context;
+    EXPECT_EQ(certificateFault(instance.left, instance.right, expected, answer.certificate), "") << context;
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "answer_checks.hpp"
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "input_text.hpp"
@@ -28,6 +30,44 @@ TEST(FastSolver, AgreesWithThePlainMethod) {
     ++ran;
   }
   EXPECT_EQ(ran, 600);
+}
+
+// Each answer checked by its pairing and certificate.
+void expectProven(const bottleneck_pairing::Instance& instance,
+                  const bottleneck_pairing::Pairing& pairing, const std::string& context) {
+  ASSERT_EQ(pairingFault(instance.left, instance.right, pairing), "") << context;
+  ASSERT_EQ(certificateFault(instance.left, instance.right, pairing.squared,
+                             bottleneck_pairing::certify(instance.left, instance.right, pairing)),
+            "")
+      << context;
+}
+
+TEST(FastSolver, AgreesWithThePlainMethodOnUnequalSizes) {
+  for (std::uint64_t seed = 1; seed <= 600; ++seed) {
+    const auto instance = unequalInstance(seed, 8, seed % 10 == 0 ? 300 : 70);
+    const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
+    const std::string context = "seed " + std::to_string(seed) + "\n" + inputText(instance);
+    ASSERT_EQ(pairing.squared, bottleneck_pairing::plainBottleneck(instance.left, instance.right))
+        << context;
+    expectProven(instance, pairing, context);
+  }
+}
+
+// From 4 000 points in the smaller set on, the solver starts from a solved
+// sample and is guided by it; too large for the plain method, these are
+// proven by their certificates.
+TEST(FastSolver, ProvesItsAnswersOnLargeUnequalSizes) {
+  const struct {
+    std::size_t left, right;
+    Layout layout;
+  } cases[] = {{4000, 9000, Layout::wideRange}, {9000, 4000, Layout::clusters},
+               {4100, 4200, Layout::smallGrid}, {6000, 4000, Layout::collinear}};
+  for (const auto& c : cases) {
+    const auto instance = randomInstance(c.left + c.right, c.left, c.right, c.layout);
+    const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
+    expectProven(instance, pairing,
+                 std::to_string(c.left) + " left, " + std::to_string(c.right) + " right");
+  }
 }
 
 }  // namespace

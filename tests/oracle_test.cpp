@@ -28,4 +28,15 @@ TEST(PlainSolver, AgreesWithExhaustiveSearch) {
   EXPECT_EQ(ran, 4000);
 }
 
+TEST(PlainSolver, AgreesWithExhaustiveSearchOnUnequalSizes) {
+  for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
+    const auto instance = unequalInstance(seed, 1, 7);
+    const std::int64_t expected = exhaustiveBottleneck(instance.left, instance.right);
+    const std::int64_t got = plainBottleneck(instance.left, instance.right);
+    ASSERT_EQ(got, expected) << "seed " << seed << "\n" << inputText(instance);
+    ASSERT_TRUE(hasPerfectPairing(instance.left, instance.right, got)) << "seed " << seed;
+    ASSERT_FALSE(hasPerfectPairing(instance.left, instance.right, got + 1)) << "seed " << seed;
+  }
+}
+
 }  // namespace

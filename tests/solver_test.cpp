@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "answer_checks.hpp"
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "exhaustive.hpp"
@@ -29,6 +32,28 @@ TEST(Solver, AgreesWithExhaustiveSearchAndProvesIt) {
     ++ran;
   }
   EXPECT_EQ(ran, 3000);
+}
+
+TEST(Solver, AgreesWithExhaustiveSearchOnUnequalSizes) {
+  using bottleneck_pairing::kUnpaired;
+  using bottleneck_pairing::Side;
+  for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
+    const auto instance = unequalInstance(seed, 1, 7);
+    const auto pairing = solve(instance.left, instance.right);
+    const std::string context = "seed " + std::to_string(seed) + "\n" + inputText(instance);
+    ASSERT_EQ(pairing.squared, exhaustiveBottleneck(instance.left, instance.right)) << context;
+    ASSERT_EQ(pairingFault(instance.left, instance.right, pairing), "") << context;
+    const bool leftSmaller = instance.left.size() < instance.right.size();
+    ASSERT_EQ(pairing.whole, leftSmaller ? Side::left : Side::right) << context;
+    const auto unpaired = std::count(pairing.partner.begin(), pairing.partner.end(), kUnpaired);
+    ASSERT_EQ(static_cast<std::size_t>(unpaired),
+              leftSmaller ? 0 : instance.left.size() - instance.right.size())
+        << context;
+    ASSERT_EQ(certificateFault(instance.left, instance.right, pairing.squared,
+                               certify(instance.left, instance.right, pairing)),
+              "")
+        << context;
+  }
 }
 
 // The observer hears of building first, then of each probe as it starts:
@@ -69,7 +94,9 @@ TEST(Solver, RejectsInstancesItCannotTake) {
   using bottleneck_pairing::InvalidInstance;
   using bottleneck_pairing::Point;
   EXPECT_THROW(solve({}, {}), InvalidInstance);
-  EXPECT_THROW(solve({{0, 0}}, {{0, 0}, {1, 1}}), InvalidInstance);
+  EXPECT_THROW(solve({}, {{0, 0}}), InvalidInstance);
+  EXPECT_THROW(solve({{0, 0}}, {}), InvalidInstance);
+  EXPECT_THROW(solve({{0, 0}}, {{0, 0}, {-4000000000, 0}}), InvalidInstance);
   EXPECT_THROW(solve({{-2000000000, 0}}, {{2000000000, 0}}), InvalidInstance);
   const std::vector<Point> left{{0, 0}, {10, 0}}, right{{1, 0}, {11, 0}};
   // The nearest-partner pairing is valid but not optimal: no certificate.
@@ -80,8 +107,10 @@ TEST(Solver, RejectsInstancesItCannotTake) {
 // right size, with its stated smallest pair.
 TEST(Solver, CertifyRefusesAPairingThatIsNotWhatItClaims) {
   using bottleneck_pairing::InvalidInstance;
+  using bottleneck_pairing::kUnpaired;
   using bottleneck_pairing::Pairing;
   using bottleneck_pairing::Point;
+  using bottleneck_pairing::Side;
   const std::vector<Point> left{{0, 0}, {10, 0}}, right{{1, 0}, {11, 0}};
   const struct {
     const char* name;
@@ -93,6 +122,8 @@ TEST(Solver, CertifyRefusesAPairingThatIsNotWhatItClaims) {
       {"a partner out of range", {81, {1, 2}}, "not one-to-one"},
       {"stated below its smallest pair", {80, {1, 0}}, "smallest pair is 81, not its stated 80"},
       {"stated above its smallest pair", {82, {1, 0}}, "smallest pair is 81, not its stated 82"},
+      {"a point of the equal sets left out", {81, {1, kUnpaired}}, "leaves points of the smaller set"},
+      {"the right set named whole", {81, {1, 0}, Side::right}, "wrong set as paired whole"},
   };
   for (const auto& c : cases) {
     try {
@@ -106,6 +137,43 @@ TEST(Solver, CertifyRefusesAPairingThatIsNotWhatItClaims) {
     }
   }
   EXPECT_NO_THROW(certify(left, right, {81, {1, 0}}));
+  // With more left points than right, the right set is the whole one, and
+  // each right point is some left point's partner.
+  const std::vector<Point> three{{0, 0}, {5, 0}, {10, 0}};
+  EXPECT_NO_THROW(certify(three, right, {81, {1, kUnpaired, 0}, Side::right}));
+  const struct {
+    const char* name;
+    Pairing pairing;
+    const char* reason;
+  } unequal[] = {
+      {"left named whole", {81, {1, kUnpaired, 0}, Side::left}, "wrong set as paired whole"},
+      {"a right point unpaired", {81, {1, kUnpaired, kUnpaired}, Side::right}, "leaves points"},
+      {"a right point twice", {81, {1, 1, 0}, Side::right}, "not one-to-one"},
+  };
+  for (const auto& c : unequal) {
+    try {
+      certify(three, right, c.pairing);
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos)
+          << c.name << ": " << error.what();
+    }
+  }
+}
+
+// A set of one point takes its farthest partner; the leftover points of the
+// larger set are kUnpaired on the left, absent on the right.
+TEST(Solver, PairsTheSmallerSetWhole) {
+  using bottleneck_pairing::kUnpaired;
+  using bottleneck_pairing::Side;
+  const auto one = solve({{0, 0}}, {{1, 0}, {0, 7}, {-3, 0}});
+  EXPECT_EQ(one.squared, 49);
+  EXPECT_EQ(one.partner, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(one.whole, Side::left);
+  const auto many = solve({{1, 0}, {0, 7}, {-3, 0}}, {{0, 0}});
+  EXPECT_EQ(many.squared, 49);
+  EXPECT_EQ(many.partner, (std::vector<std::size_t>{kUnpaired, 0, kUnpaired}));
+  EXPECT_EQ(many.whole, Side::right);
 }
 
 // Points in memory that is no vector: a span over part of one flat buffer

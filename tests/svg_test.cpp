@@ -267,6 +267,55 @@ TEST(Svg, DrawsEveryShapeWhereItsPointsAre) {
   EXPECT_EQ(ran, 207);
 }
 
+// With sets of different sizes every pair and every point of the smaller set
+// is drawn as usual, and the larger set's unpaired points hollow, each where
+// it belongs; the title gives both sizes.
+TEST(Svg, DrawsTheUnpairedPointsHollow) {
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    const auto instance = unequalInstance(seed, 1, 30);
+    const auto& left = instance.left;
+    const auto& right = instance.right;
+    const std::string context = "seed " + std::to_string(seed) + "\n" + inputText(instance);
+    const Pairing pairing = bottleneck_pairing::solve(left, right);
+    const Certificate certificate = bottleneck_pairing::certify(left, right, pairing);
+    const std::string svg = svgPicture(left, right, pairing, certificate);
+    const std::string title = svgTexts(svgGroup(svg, "title")).at(0).content;
+    EXPECT_EQ(title.rfind(std::to_string(left.size()) + " left, " + std::to_string(right.size()) +
+                              " right, answer ",
+                          0),
+              0U)
+        << context << title;
+    const Placement placement(svg, left, right);
+    const Drawn drawn = readDrawing(svg);
+    const bool leftLarger = left.size() > right.size();
+    std::vector<std::size_t> unpaired;
+    std::vector<bool> used(right.size());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      if (pairing.partner[i] == bottleneck_pairing::kUnpaired)
+        unpaired.push_back(i);
+      else
+        used[pairing.partner[i]] = true;
+    }
+    if (!leftLarger)
+      for (std::size_t j = 0; j < right.size(); ++j)
+        if (!used[j]) unpaired.push_back(j);
+    const std::size_t pairs = std::min(left.size(), right.size());
+    ASSERT_EQ(drawn.leftPoints.size(), pairs) << context;
+    ASSERT_EQ(drawn.rightPoints.size(), pairs) << context;
+    ASSERT_EQ(drawn.answerPairs.size() + drawn.pairs.size(), pairs) << context;
+    const std::string group = svgGroup(svg, "unpaired-points");
+    EXPECT_NE(group.find(leftLarger ? "stroke=\"#1f77b4\"" : "stroke=\"#ff7f0e\""), std::string::npos)
+        << context;
+    EXPECT_NE(group.find("fill=\"none\""), std::string::npos) << context;
+    const std::vector<SvgPosition> hollow = svgCircles(group);
+    ASSERT_EQ(hollow.size(), unpaired.size()) << context;
+    for (std::size_t k = 0; k < unpaired.size(); ++k)
+      ASSERT_EQ(placement.fault(hollow[k], (leftLarger ? left : right)[unpaired[k]]), "") << context;
+    ASSERT_EQ(drawn.leftRings.size(), certificate.left.size()) << context;
+    ASSERT_EQ(drawn.rightRings.size(), certificate.right.size()) << context;
+  }
+}
+
 // A million pairs, with a made-up answer and certificate of n + 1 points:
 // the picture stays far below 20 MB and says what it left out.
 TEST(Svg, ThinsAMillionPairsToABoundedPicture) {

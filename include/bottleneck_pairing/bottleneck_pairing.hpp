@@ -1,5 +1,7 @@
 // bottleneck-pairing: pair every point of one set with its own point of
-// another so that the shortest pair distance is as long as possible.
+// another so that the shortest pair distance is as long as possible.  When
+// the sets differ in size, the smaller one is paired whole and the larger
+// one's leftover points stay unpaired.
 //
 // The library does no input or output.  All answers are exact squared
 // distances; take the square root only to show one.
@@ -8,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -16,27 +19,40 @@
 
 namespace bottleneck_pairing {
 
-// An optimal pairing: no one-to-one pairing has a larger smallest pair.
+// partner[i] of a left point that is left over: only when left is the larger
+// set.
+inline constexpr std::size_t kUnpaired = std::numeric_limits<std::size_t>::max();
+
+enum class Side { left, right };
+
+// An optimal pairing: no pairing of the smaller set has a larger smallest
+// pair.
 struct Pairing {
   // The smallest squared distance among the pairs, as large as possible.
   std::int64_t squared = 0;
-  // partner[i] is the index of the right point paired with left point i;
-  // together they are a permutation of 0 .. n-1.
+  // partner[i] is the index of the right point paired with left point i, or
+  // kUnpaired; no right point is anyone's partner twice.  With equal sizes
+  // they are a permutation of 0 .. n-1.
   std::vector<std::size_t> partner;
+  // The set whose every point is paired: the smaller one, and left when the
+  // sizes are equal (then both are).
+  Side whole = Side::left;
 };
 
-// A proof that no pairing beats the answer: |left| + |right| == n + 1, both
-// ascending, and every pair of a listed left point with a listed right point
-// is at squared distance <= the answer.  Any pairing gives some listed left
-// point a listed right partner, since only n - |right| = |left| - 1 right
-// points are not listed.
+// A proof that no pairing beats the answer, for sets of sizes m <= n in
+// either order: |left| + |right| == n + 1, both ascending, and every pair of
+// a listed left point with a listed right point is at squared distance <=
+// the answer.  Any pairing gives every listed point of the smaller set its
+// own partner, and only n - (listed points of the larger set) = (listed
+// points of the smaller set) - 1 points of the larger set are not listed, so
+// some listed point gets a listed partner.
 struct Certificate {
   std::vector<std::size_t> left;
   std::vector<std::size_t> right;
 };
 
-// Thrown by solve and certify for an instance they cannot take: the two sets
-// differ in size or are empty, or some left and right point are so far apart
+// Thrown by solve and certify for an instance they cannot take: a set is
+// empty, or some left and right point are so far apart
 // that their squared distance exceeds 2^63 - 1.  what() says which.
 class InvalidInstance : public std::invalid_argument {
  public:
@@ -47,9 +63,10 @@ class InvalidInstance : public std::invalid_argument {
 // vector, an array, a mapped file, another language's array) are read where
 // they are; a std::vector<Point> converts to one implicitly.
 
-// The optimal pairing of left with right.  Throws InvalidInstance, and
+// The optimal pairing of the smaller set with the larger one (of left with
+// right when the sizes are equal).  Throws InvalidInstance, and
 // std::bad_alloc when memory runs out.  Time about O(n log^2 n) on typical
-// inputs; memory O(n).
+// inputs, n the larger size; memory O(n).
 Pairing solve(std::span<const Point> left, std::span<const Point> right);
 
 // The certificate of an optimal pairing that solve returned for the same

@@ -6,47 +6,54 @@ import numpy as np
 
 
 def squared_distances(left, right):
-    """The n x n matrix of exact squared distances, as Python ints."""
+    """The m x n matrix of exact squared distances, as Python ints."""
     return [[(int(a[0]) - int(b[0])) ** 2 + (int(a[1]) - int(b[1])) ** 2 for b in right] for a in left]
 
 
 def brute_force(left, right):
-    """The largest smallest pair over every pairing, by trying them all."""
+    """The largest smallest pair over every pairing of the smaller set, by trying them all."""
     d = squared_distances(left, right)
-    n = len(left)
-    return max(min(d[i][p[i]] for i in range(n)) for p in itertools.permutations(range(n)))
+    if len(left) > len(right):
+        d = [list(column) for column in zip(*d)]
+    m, n = len(d), len(d[0])
+    return max(min(d[i][p[i]] for i in range(m)) for p in itertools.permutations(range(n), m))
 
 
-def random_instance(seed, n, spread):
-    """n left and n right points with coordinates in -spread .. spread."""
+def random_instance(seed, n, spread, m=None):
+    """n left and m right points (n when m is None) with coordinates in -spread .. spread."""
     rng = np.random.default_rng(seed)
     left = rng.integers(-spread, spread + 1, size=(n, 2), dtype=np.int64)
-    right = rng.integers(-spread, spread + 1, size=(n, 2), dtype=np.int64)
+    right = rng.integers(-spread, spread + 1, size=(n if m is None else m, 2), dtype=np.int64)
     return left, right
 
 
 def pairing_fault(left, right, pairing):
-    """'' when partner is a permutation whose smallest pair is squared."""
+    """'' when the smaller set is paired whole, one-to-one, with squared as its smallest pair."""
     partner = [int(j) for j in pairing.partner]
-    n = len(left)
-    if sorted(partner) != list(range(n)):
-        return f"partner {partner} is not a permutation of 0 .. {n - 1}"
+    whole = "left" if len(left) <= len(right) else "right"
+    if pairing.whole != whole:
+        return f"the pairing names {pairing.whole}, not {whole}, as paired whole"
+    paired = [j for j in partner if j != -1]
+    if len(partner) != len(left) or len(paired) != min(len(left), len(right)):
+        return f"partner {partner} does not pair the smaller set whole"
+    if len(set(paired)) != len(paired) or any(j < 0 or j >= len(right) for j in paired):
+        return f"partner {partner} is not one-to-one into 0 .. {len(right) - 1}"
     d = squared_distances(left, right)
-    smallest = min(d[i][partner[i]] for i in range(n))
+    smallest = min(d[i][j] for i, j in enumerate(partner) if j != -1)
     if smallest != pairing.squared:
         return f"the smallest pair is {smallest}, not the stated {pairing.squared}"
     return ""
 
 
 def certificate_fault(left, right, squared, certificate):
-    """'' when the two index lists hold n + 1 points, ascending, no pair beyond squared."""
+    """'' when the two index lists hold one more point than the larger set, ascending, no pair beyond squared."""
     cert_left, cert_right = ([int(k) for k in part] for part in certificate)
-    n = len(left)
+    n = max(len(left), len(right))
     if len(cert_left) + len(cert_right) != n + 1:
         return f"{len(cert_left)} + {len(cert_right)} indices, not n + 1 = {n + 1}"
-    for part in (cert_left, cert_right):
-        if part != sorted(set(part)) or any(k < 0 or k >= n for k in part):
-            return f"indices {part} are not ascending distinct indices below {n}"
+    for part, size in ((cert_left, len(left)), (cert_right, len(right))):
+        if part != sorted(set(part)) or any(k < 0 or k >= size for k in part):
+            return f"indices {part} are not ascending distinct indices below {size}"
     d = squared_distances(left, right)
     for i in cert_left:
         for j in cert_right:

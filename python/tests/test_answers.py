@@ -23,6 +23,26 @@ def test_agrees_with_brute_force_and_proves_it():
         assert certificate_fault(left, right, pairing.squared, bp.certify(left, right, pairing)) == "", context
 
 
+def test_agrees_with_brute_force_on_unequal_sizes():
+    for seed in range(400):
+        n = 1 + seed % 5
+        m = n + 1 + seed % 3
+        if seed % 2:
+            n, m = m, n
+        left, right = random_instance(seed, n, 3 if seed % 4 < 2 else 1000, m)
+        pairing = bp.solve(left, right)
+        context = f"seed {seed}: left {left.tolist()} right {right.tolist()}"
+        assert pairing.squared == brute_force(left, right), context
+        assert pairing_fault(left, right, pairing) == "", context
+        assert certificate_fault(left, right, pairing.squared, bp.certify(left, right, pairing)) == "", context
+
+
+def test_marks_left_over_left_points():
+    pairing = bp.solve([[1, 0], [0, 7], [-3, 0]], [[0, 0]])
+    assert (pairing.squared, pairing.partner.tolist(), pairing.whole) == (49, [-1, 0, -1], "right")
+    assert [a.tolist() for a in bp.certify([[1, 0], [0, 7], [-3, 0]], [[0, 0]], pairing)] == [[0, 1, 2], [0]]
+
+
 def test_agrees_with_the_program():
     program = os.environ.get("BOTTLENECK_PAIRING_PROGRAM")
     if not program:

@@ -9,7 +9,8 @@ POINT = [[0, 0]]
 
 SOLVE_CASES = [
     # name, left, right, a part of the message
-    ("different sizes", [[0, 0]], [[0, 0], [1, 1]], "differ in size: 1 left points and 2 right points"),
+    ("no left points", [], [[0, 0]], "the left set is empty"),
+    ("no right points", [[0, 0]], np.zeros((0, 2)), "the right set is empty"),
     ("no points", [], [], "the sets are empty"),
     ("no points, shaped", np.zeros((0, 2), dtype=np.int64), np.zeros((0, 2)), "the sets are empty"),
     ("too far apart", [[-2 * 10 ** 9, 0]], [[2 * 10 ** 9, 0]], "too far apart"),
@@ -51,7 +52,10 @@ RIGHT = [[1, 0], [11, 0]]
 CERTIFY_CASES = [
     ("valid but not optimal", lambda: bp.Pairing(1, [0, 1]), "not optimal"),
     ("a right point twice", lambda: bp.Pairing(81, [1, 1]), "not one-to-one"),
-    ("a negative partner", lambda: bp.Pairing(81, [-1, 0]), "not one-to-one"),
+    ("a negative partner", lambda: bp.Pairing(81, [-2, 0]), "not one-to-one"),
+    ("an unpaired point of equal sets", lambda: bp.Pairing(81, [-1, 0]), "leaves points of the smaller set"),
+    ("the right set named whole", lambda: bp.Pairing(81, [1, 0], "right"), "wrong set as paired whole"),
+    ("no set named", lambda: bp.Pairing(81, [1, 0], "both"), 'expected "left" or "right"'),
     ("a partner out of range", lambda: bp.Pairing(81, [2, 0]), "not one-to-one"),
     ("too few partners", lambda: bp.Pairing(81, [1]), "wrong size"),
     ("stated too high", lambda: bp.Pairing(82, [1, 0]), "not its stated 82"),

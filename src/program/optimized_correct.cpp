@@ -1,6 +1,7 @@
-// bottleneck-pairing: reads two sets of n integer points from a file or
-// standard input and prints the largest achievable shortest pair distance
-// over all one-to-one pairings of the first set with the second; on request
+// bottleneck-pairing: reads two sets of integer points, from a file or
+// standard input or from two point lists, and prints the largest achievable
+// shortest pair distance over all pairings of the smaller set, each point
+// with its own point of the other; on request
 // also the pairing, the certificate that proves it optimal, and a picture of
 // both, and on long runs its progress.
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "options.hpp"
 #include "output.hpp"
+#include "point_list.hpp"
 #include "printable.hpp"
 #include "progress.hpp"
 #include "reader.hpp"
@@ -42,6 +44,7 @@ constexpr int kInternalError = 3;
 
 constexpr const char* kHelp =
     "Usage: bottleneck-pairing [OPTION]... [FILE]\n"
+    "       bottleneck-pairing [OPTION]... --left FILE --right FILE\n"
     "       bottleneck-pairing --help | --version\n"
     "\n"
     "Reads from FILE, or from standard input when FILE is absent or '-', a\n"
@@ -51,18 +54,28 @@ constexpr const char* kHelp =
     "so that the shortest pair distance is as long as possible, and prints that\n"
     "distance with nine digits after the decimal point.\n"
     "\n"
+    "With --left and --right the two sets come from two point lists instead,\n"
+    "one point a line as \"x y\" or \"x,y\" (blank lines and lines that start\n"
+    "with '#' are skipped), of any sizes. When the sizes differ, every point\n"
+    "of the smaller set is paired with its own point of the larger one, and\n"
+    "the larger set's other points stay unpaired.\n"
+    "\n"
     "Options, in any order ('--' ends them):\n"
-    "  --pairs        after the distance, print n lines \"i j\": left point i,\n"
-    "                 in ascending order, is paired with right point j\n"
+    "  --left FILE    read the first set from the point list FILE\n"
+    "  --right FILE   read the second set from the point list FILE\n"
+    "  --pairs        after the distance, print a line \"i j\" per pair: left\n"
+    "                 point i, in ascending order, is paired with right point j\n"
     "                 (points are numbered from 0 in the order read)\n"
     "  --certificate  then print the lines \"left: ...\" and \"right: ...\":\n"
-    "                 n + 1 points in all, each listed left point within the\n"
-    "                 distance of each listed right one, so that no pairing\n"
-    "                 does better\n"
+    "                 one more point in all than the larger set has, each\n"
+    "                 listed left point within the distance of each listed\n"
+    "                 right one, so that no pairing does better\n"
     "  --svg FILE     also draw the points, the pairs and the certificate as an\n"
-    "                 SVG picture in FILE; a name that starts with '-' goes as\n"
-    "                 --svg=FILE. The picture is written before anything is\n"
-    "                 printed, and when it cannot be, nothing is printed\n"
+    "                 SVG picture in FILE, unpaired points hollow; a name that\n"
+    "                 starts with '-' goes as --svg=FILE (so do those of\n"
+    "                 --left and --right). The picture is written before\n"
+    "                 anything is printed, and when it cannot be, nothing is\n"
+    "                 printed\n"
     "  --strict       read the input to its end and refuse anything after the\n"
     "                 instance, so that a count too small is an error\n"
     "  --progress     show on standard error what the run is doing, about once\n"
@@ -126,12 +139,18 @@ int run(const Options& options) {
   Pairing pairing;
   SolveAnatomy anatomy;
   try {
-    instance = readInstance(in, reading);
+    if (options.leftFile) {
+      instance.left = readPointFile(*options.leftFile);
+      instance.right = readPointFile(*options.rightFile);
+    } else {
+      instance = readInstance(in, reading);
+    }
     file.reset();
     pairing = solve(instance.left, instance.right, progress ? &anatomy : nullptr, observer);
   } catch (const InputError& error) {
     progress.reset();
-    return fail(kRunFailed, source + error.what());
+    // Point files name themselves in their messages.
+    return fail(kRunFailed, (options.leftFile ? "" : source) + error.what());
   } catch (const InvalidInstance& error) {
     progress.reset();
     return fail(kRunFailed, source + error.what());
@@ -147,8 +166,11 @@ int run(const Options& options) {
     if (options.svgFile) {
       if (progress) progress->enter(RunStage::drawing);
       try {
-        writeFile(*options.svgFile, svgPicture(instance.left, instance.right, pairing, certificate,
-                                               options.inputFile.value_or("")));
+        const std::string shownSource = options.leftFile
+                                            ? *options.leftFile + " and " + *options.rightFile
+                                            : options.inputFile.value_or("");
+        writeFile(*options.svgFile,
+                  svgPicture(instance.left, instance.right, pairing, certificate, shownSource));
       } catch (const WriteError& error) {
         progress.reset();
         return fail(kRunFailed,

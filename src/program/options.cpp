@@ -31,6 +31,17 @@ void setInputFile(Options& options, const std::string& file) {
   options.inputFile = file;
 }
 
+// --left or --right: `option` names it in messages.
+void setPointFile(std::optional<std::string>& slot, const std::string& option,
+                  const std::string& file) {
+  if (slot) throw UsageError(option + " given twice");
+  if (file.empty()) throw UsageError(option + " needs a file name");
+  if (file == "-")
+    throw UsageError(option +
+                     " reads a file, not standard input (name a file, ./- for one called '-')");
+  slot = file;
+}
+
 void setProgress(Options& options, ProgressMode mode) {
   if (options.progress != ProgressMode::automatic && options.progress != mode)
     throw UsageError("--progress and --quiet contradict each other");
@@ -40,7 +51,7 @@ void setProgress(Options& options, ProgressMode mode) {
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& arguments) {
-  const std::string svgWithName = "--svg=";
+  const std::string svgWithName = "--svg=", leftWithName = "--left=", rightWithName = "--right=";
   Options options;
   bool operandsOnly = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -63,21 +74,33 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       setProgress(options, ProgressMode::on);
     } else if (argument == "--quiet") {
       setProgress(options, ProgressMode::off);
-    } else if (argument == "--svg") {
-      if (i + 1 == arguments.size()) throw UsageError("--svg needs a file name");
+    } else if (argument == "--svg" || argument == "--left" || argument == "--right") {
+      if (i + 1 == arguments.size()) throw UsageError(argument + " needs a file name");
       const std::string& file = arguments[++i];
       if (file.starts_with('-') && file != "-")
-        throw UsageError("--svg needs a file name, got " + quoted(file) +
-                         " (write a name that starts with '-' as --svg=NAME)");
-      setSvgFile(options, file);
+        throw UsageError(argument + " needs a file name, got " + quoted(file) +
+                         " (write a name that starts with '-' as " + argument + "=NAME)");
+      if (argument == "--svg")
+        setSvgFile(options, file);
+      else
+        setPointFile(argument == "--left" ? options.leftFile : options.rightFile, argument, file);
     } else if (argument.starts_with(svgWithName)) {
       setSvgFile(options, argument.substr(svgWithName.size()));
+    } else if (argument.starts_with(leftWithName)) {
+      setPointFile(options.leftFile, "--left", argument.substr(leftWithName.size()));
+    } else if (argument.starts_with(rightWithName)) {
+      setPointFile(options.rightFile, "--right", argument.substr(rightWithName.size()));
     } else {
       throw UsageError("unknown argument " + quoted(argument));
     }
   }
   // "-" names standard input, which is also where the instance comes from
   // without an operand.
+  if (options.leftFile.has_value() != options.rightFile.has_value())
+    throw UsageError(options.leftFile ? "--left needs --right too" : "--right needs --left too");
+  if (options.leftFile && options.inputFile)
+    throw UsageError("--left and --right read the points; no input file " +
+                     quoted(*options.inputFile, 200) + " besides them");
   if (options.inputFile == "-") options.inputFile.reset();
   return options;
 }

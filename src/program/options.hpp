@@ -22,6 +22,8 @@ struct Options {
   ProgressMode progress = ProgressMode::automatic;
   std::optional<std::string> svgFile;    // draw the instance and its answer there
   std::optional<std::string> inputFile;  // read the instance from there, not standard input
+  // Read the two sets from point lists there instead; both or neither.
+  std::optional<std::string> leftFile, rightFile;
 };
 
 // Thrown for arguments that are not a valid command line; what() is the
@@ -37,7 +39,8 @@ class UsageError : public std::runtime_error {
 // --svg is the next argument or follows '='; a next argument that starts with
 // '-' is taken for a forgotten name rather than a file, so such a name needs
 // --svg=NAME.  "-" is refused as a picture's name in both spellings:
-// standard output carries the answer.
+// standard output carries the answer.  --left and --right take their file
+// names the same way, come together, and replace the input file operand.
 Options parseOptions(const std::vector<std::string>& arguments);
 
 // Quotes outside text for a message: printable characters only, cut short

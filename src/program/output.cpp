@@ -33,6 +33,7 @@ std::string formatPairs(const std::vector<std::size_t>& partner) {
   std::string text;
   text.reserve(partner.size() * 16);
   for (std::size_t i = 0; i < partner.size(); ++i) {
+    if (partner[i] == kUnpaired) continue;
     appendIndex(text, i);
     text += ' ';
     appendIndex(text, partner[i]);

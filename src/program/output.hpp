@@ -17,7 +17,8 @@ namespace bottleneck_pairing {
 // locale, rounded to nearest.  Precondition: squared >= 0.
 std::string formatAnswer(std::int64_t squared);
 
-// One line "i j" per left point i, in ascending order, with j = partner[i].
+// One line "i j" per paired left point i, in ascending order, with
+// j = partner[i]: a line per point of the smaller set.
 std::string formatPairs(const std::vector<std::size_t>& partner);
 
 // Two lines, "left:" and "right:", each followed by its indices, every one

@@ -269,6 +269,7 @@ ShownPairs choosePairs(const std::vector<Point>& left, const std::vector<Point>&
                        const Pairing& pairing) {
   std::vector<std::size_t> atAnswer, others;
   for (std::size_t i = 0; i < left.size(); ++i) {
+    if (pairing.partner[i] == kUnpaired) continue;
     assert(pairing.partner[i] < right.size());
     const std::int64_t squared = distance(left[i], right[pairing.partner[i]]);
     assert(squared >= pairing.squared);
@@ -279,6 +280,32 @@ ShownPairs choosePairs(const std::vector<Point>& left, const std::vector<Point>&
   shown.atAnswer = pick(atAnswer, svgMaxPairs);
   shown.others = pick(others, svgMaxPairs - shown.atAnswer.size());
   return shown;
+}
+
+// The larger set's points that no pair uses, drawn hollow: up to
+// svgMaxPairs of them, a sample beyond.
+struct Unpaired {
+  bool ofLeft = false;
+  std::vector<std::size_t> shown;  // indices into the larger set, ascending
+  std::size_t all = 0;
+};
+
+Unpaired chooseUnpaired(std::size_t rightSize, const Pairing& pairing) {
+  Unpaired unpaired;
+  std::vector<std::size_t> indices;
+  if (pairing.whole == Side::right) {
+    unpaired.ofLeft = true;
+    for (std::size_t i = 0; i < pairing.partner.size(); ++i)
+      if (pairing.partner[i] == kUnpaired) indices.push_back(i);
+  } else {
+    std::vector<bool> used(rightSize);
+    for (const std::size_t j : pairing.partner) used[j] = true;
+    for (std::size_t j = 0; j < rightSize; ++j)
+      if (!used[j]) indices.push_back(j);
+  }
+  unpaired.all = indices.size();
+  unpaired.shown = pick(indices, svgMaxPairs);
+  return unpaired;
 }
 
 // Which certificate points are ringed: every point of its smaller side
@@ -319,10 +346,11 @@ KeyPair chooseKeyPair(const std::vector<Point>& left, const std::vector<Point>& 
   std::vector<bool> listedRight(right.size());
   for (const std::size_t j : certificate.right) listedRight[j] = true;
   const auto atAnswer = [&](std::size_t i) {
-    return distance(left[i], right[pairing.partner[i]]) == pairing.squared;
+    return pairing.partner[i] != kUnpaired &&
+           distance(left[i], right[pairing.partner[i]]) == pairing.squared;
   };
   for (const std::size_t i : certificate.left) {
-    if (listedRight[pairing.partner[i]] && atAnswer(i)) {
+    if (atAnswer(i) && listedRight[pairing.partner[i]]) {
       key.found = true;
       key.left = i;
       return key;
@@ -347,12 +375,18 @@ Sizes sizesFor(std::size_t shownPairs) {
   return {radius, std::clamp(12 * density, 0.3, 1.5), 2 * radius + 1, std::max(0.8, radius / 2)};
 }
 
-void openDocument(Writer& out, std::size_t n, double width, bool inset) {
+// "12 points per set", or "12 left and 30 right points".
+std::string setSizes(std::size_t leftSize, std::size_t rightSize) {
+  if (leftSize == rightSize) return grouped(leftSize) + " points per set";
+  return grouped(leftSize) + " left and " + grouped(rightSize) + " right points";
+}
+
+void openDocument(Writer& out, const std::string& sizes, double width, bool inset) {
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << kHeight
       << "\" viewBox=\"0 0 " << width << " " << kHeight
       << "\" font-family=\"sans-serif\" font-size=\"15\">\n"
-      << "<title>bottleneck pairing of " << grouped(n) << " points per set</title>\n"
+      << "<title>bottleneck pairing of " << sizes << "</title>\n"
       << "<defs><clipPath id=\"plot-clip\"><rect x=\"" << kMargin << "\" y=\"" << kMargin
       << "\" width=\"" << kPlot << "\" height=\"" << kPlot << "\"/></clipPath>";
   if (inset) {
@@ -365,14 +399,19 @@ void openDocument(Writer& out, std::size_t n, double width, bool inset) {
       << "\" height=\"" << kPlot << "\" fill=\"none\" stroke=\"#e0e0e0\"/>\n";
 }
 
-// The visible title: where the input came from, n and the answer.
-void drawTitle(Writer& out, const std::string& source, std::size_t n, std::int64_t squared) {
+// The visible title: where the input came from, the sizes and the answer.
+void drawTitle(Writer& out, const std::string& source, std::size_t leftSize, std::size_t rightSize,
+               std::int64_t squared) {
   std::string answer = formatAnswer(squared);
   answer.pop_back();
   out << "<g id=\"title\"><text x=\"" << kMargin << "\" y=\"" << kMargin - 14
       << "\" font-weight=\"bold\">";
   if (!source.empty()) out << xmlText(source, 48) << ": ";
-  out << "n = " << grouped(n) << ", answer " << answer << "</text></g>\n";
+  if (leftSize == rightSize)
+    out << "n = " << grouped(leftSize);
+  else
+    out << grouped(leftSize) << " left, " << grouped(rightSize) << " right";
+  out << ", answer " << answer << "</text></g>\n";
 }
 
 // Round coordinates along the bottom and the left of the plot, and a scale
@@ -452,7 +491,8 @@ void drawRings(Writer& out, const char* id, const char* colour, double width, do
 // hides none of what explains the answer.
 void drawShapes(Writer& out, const Frame& frame, const std::vector<Point>& left,
                 const std::vector<Point>& right, const Pairing& pairing, const ShownPairs& shown,
-                const Rings& rings, const Sizes& size, const std::string& circleOutline) {
+                const Unpaired& unpaired, const Rings& rings, const Sizes& size,
+                const std::string& circleOutline) {
   segments(out, "pairs", kPairColour, size.width, frame, left, right, pairing.partner,
            shown.others);
   const std::vector<std::size_t>& smaller = rings.leftIsSmaller ? rings.left : rings.right;
@@ -480,6 +520,14 @@ void drawShapes(Writer& out, const Frame& frame, const std::vector<Point>& left,
   out << "</g>\n<g id=\"right-points\" fill=\"" << kRightColour << "\">\n";
   for (const std::size_t i : points) circle(out, frame(right[pairing.partner[i]]), size.radius);
   out << "</g>\n";
+  if (!unpaired.shown.empty()) {
+    out << "<g id=\"unpaired-points\" fill=\"none\" stroke=\""
+        << (unpaired.ofLeft ? kLeftColour : kRightColour) << "\" stroke-width=\""
+        << std::max(0.6, size.radius / 2.5) << "\">\n";
+    for (const std::size_t i : unpaired.shown)
+      circle(out, frame((unpaired.ofLeft ? left : right)[i]), size.radius);
+    out << "</g>\n";
+  }
   out << circleOutline;
   ringsOf(true, true);
   ringsOf(false, true);
@@ -508,11 +556,11 @@ void drawLabels(Writer& out, const Frame& frame, const std::vector<Point>& left,
 // marked on the plot.
 void drawInset(Writer& out, const Frame& frame, const std::vector<Point>& left,
                const std::vector<Point>& right, const Pairing& pairing,
-               const Certificate& certificate, const KeyPair& key) {
+               const Certificate& certificate, const KeyPair& key, const Unpaired& unpaired) {
   const std::size_t n = left.size();
   const Point centre = key.centreIsLeft ? left[key.left] : right[pairing.partner[key.left]];
   std::vector<std::uint64_t> reach;
-  reach.reserve(2 * n);
+  reach.reserve(left.size() + right.size());
   for (const auto* set : {&left, &right})
     for (const Point& p : *set) reach.push_back(InsetFrame::chebyshev(p, centre));
   const std::size_t k = std::min(kInsetPoints, reach.size()) - 1;
@@ -521,6 +569,7 @@ void drawInset(Writer& out, const Frame& frame, const std::vector<Point>& left,
 
   std::vector<std::size_t> near, nearAtAnswer;
   for (std::size_t i = 0; i < n; ++i) {
+    if (pairing.partner[i] == kUnpaired) continue;
     if (!inset.holds(left[i]) && !inset.holds(right[pairing.partner[i]])) continue;
     (distance(left[i], right[pairing.partner[i]]) == pairing.squared ? nearAtAnswer : near)
         .push_back(i);
@@ -557,7 +606,7 @@ void drawInset(Writer& out, const Frame& frame, const std::vector<Point>& left,
     out << "\"/>\n";
   };
   path(near, kPairColour, 1);
-  std::vector<bool> listedLeft(n), listedRight(n);
+  std::vector<bool> listedLeft(left.size()), listedRight(right.size());
   for (const std::size_t i : certificate.left) listedLeft[i] = true;
   for (const std::size_t j : certificate.right) listedRight[j] = true;
   for (const auto* pairs : {&near, &nearAtAnswer}) {
@@ -575,6 +624,14 @@ void drawInset(Writer& out, const Frame& frame, const std::vector<Point>& left,
       }
     }
   }
+  std::size_t hollow = 0;
+  for (const std::size_t i : unpaired.shown) {
+    const Point& p = (unpaired.ofLeft ? left : right)[i];
+    if (!inset.holds(p) || ++hollow > 4 * kInsetPoints) continue;
+    out << "<circle cx=\"" << inset(p).x << "\" cy=\"" << inset(p).y
+        << "\" r=\"3\" fill=\"none\" stroke=\"" << (unpaired.ofLeft ? kLeftColour : kRightColour)
+        << "\" stroke-width=\"1.2\"/>\n";
+  }
   path(nearAtAnswer, kAnswerColour, 2.5);
   if (pairing.squared > 0)
     drawAnswerCircle(out, "inset-circle", "inset-clip", inset(centre), radius, true);
@@ -591,7 +648,7 @@ void drawInset(Writer& out, const Frame& frame, const std::vector<Point>& left,
 }
 
 // The legend's first line: a key to the colours and the rings.
-void drawKey(Writer& out, double x, double y) {
+void drawKey(Writer& out, double x, double y, bool unpaired) {
   const auto keyDot = [&](double at, const char* colour, const char* label) {
     out << "<circle cx=\"" << at + 5 << "\" cy=\"" << y - 5 << "\" r=\"5\" fill=\"" << colour
         << "\"/><text x=\"" << at + 16 << "\" y=\"" << y << "\">" << label << "</text>\n";
@@ -610,18 +667,24 @@ void drawKey(Writer& out, double x, double y) {
       << "\" r=\"6\" fill=\"none\" stroke=\"" << kRightColour
       << "\" stroke-width=\"1.5\"/><text x=\"" << x + 592 << "\" y=\"" << y
       << "\">ringed: certificate</text>\n";
+  if (unpaired) {
+    out << "<circle cx=\"" << x + 755 << "\" cy=\"" << y - 5
+        << "\" r=\"5\" fill=\"none\" stroke=\"#555\""
+        << " stroke-width=\"1.5\"/><text x=\"" << x + 766 << "\" y=\"" << y
+        << "\">unpaired</text>\n";
+  }
 }
 
 // The legend: a key, what the circle shows, the certificate's meaning, and
 // what thinning left out.
-void drawLegend(Writer& out, std::size_t n, const ShownPairs& shown, const Rings& rings,
-                const Certificate& certificate, const KeyPair& key, const Pairing& pairing,
-                bool circled) {
+void drawLegend(Writer& out, std::size_t pairs, bool equalSizes, const ShownPairs& shown,
+                const Unpaired& unpaired, const Rings& rings, const Certificate& certificate,
+                const KeyPair& key, const Pairing& pairing, bool circled) {
   const std::size_t certificateSize = certificate.left.size() + certificate.right.size();
   const double x = kMargin;
   double y = kLegendTop;
   out << "<g id=\"legend\">\n";
-  drawKey(out, x, y);
+  drawKey(out, x, y, unpaired.all > 0);
   y += kLineHeight;
   if (circled) {
     const std::string centre = key.centreIsLeft
@@ -635,17 +698,22 @@ void drawLegend(Writer& out, std::size_t n, const ShownPairs& shown, const Rings
   }
   y += kLineHeight;
   out << "<text x=\"" << x << "\" y=\"" << y << "\">The " << grouped(certificateSize)
-      << " ringed points (n + 1) have no left one farther than the answer from a right one,"
+      << " ringed points (" << (equalSizes ? "n" : grouped(certificateSize - 1))
+      << " + 1) have no left one farther than the answer from a right one,"
       << " so no pairing does better.</text>\n";
   y += kLineHeight;
-  if (shown.count() < n || rings.count() < certificateSize) {
+  if (shown.count() < pairs || rings.count() < certificateSize ||
+      unpaired.shown.size() < unpaired.all) {
     const std::string atAnswer =
         shown.atAnswer.size() == shown.allAtAnswer
             ? "all " + grouped(shown.allAtAnswer)
             : grouped(shown.atAnswer.size()) + " of " + grouped(shown.allAtAnswer);
     out << "<text x=\"" << x << "\" y=\"" << y << "\">Thinned: showing " << grouped(shown.count())
-        << " of " << grouped(n) << " pairs (" << atAnswer << " at the answer), ringing "
-        << grouped(rings.count()) << " of " << grouped(certificateSize)
+        << " of " << grouped(pairs) << " pairs (" << atAnswer << " at the answer), ";
+    if (unpaired.all > 0)
+      out << grouped(unpaired.shown.size()) << " of " << grouped(unpaired.all)
+          << " unpaired points, ";
+    out << "ringing " << grouped(rings.count()) << " of " << grouped(certificateSize)
         << " certificate points.</text>\n";
   }
   out << "</g>\n";
@@ -656,9 +724,11 @@ void drawLegend(Writer& out, std::size_t n, const ShownPairs& shown, const Rings
 std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>& right,
                        const Pairing& pairing, const Certificate& certificate,
                        const std::string& source) {
-  const std::size_t n = left.size();
-  assert(n >= 1 && right.size() == n && pairing.partner.size() == n);
+  // The pairs: one per point of the smaller set.
+  const std::size_t n = std::min(left.size(), right.size());
+  assert(n >= 1 && pairing.partner.size() == left.size());
   const ShownPairs shown = choosePairs(left, right, pairing);
+  const Unpaired unpaired = chooseUnpaired(right.size(), pairing);
   const Rings rings = chooseRings(certificate);
   const KeyPair key = chooseKeyPair(left, right, pairing, certificate);
   const Box box = boundingBox(left, right);
@@ -669,10 +739,10 @@ std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>&
 
   Writer out;
   // About what each shape takes, so that the text grows without copies.
-  out.text.reserve(4096 + 110 * shown.count() + 45 * rings.count() +
+  out.text.reserve(4096 + 110 * shown.count() + 45 * rings.count() + 30 * unpaired.shown.size() +
                    (inset ? 200 * 4 * kInsetPoints : 0));
-  openDocument(out, n, inset ? kWidthWithInset : kWidth, inset);
-  drawTitle(out, source, n, pairing.squared);
+  openDocument(out, setSizes(left.size(), right.size()), inset ? kWidthWithInset : kWidth, inset);
+  drawTitle(out, source, left.size(), right.size(), pairing.squared);
   drawAxes(out, frame, box);
   Writer outline;
   if (circled) {
@@ -682,10 +752,11 @@ std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>&
     drawAnswerCircle(out, "answer-disk", "plot-clip", frame(centre), radius, false);
     drawAnswerCircle(outline, "answer-circle", "plot-clip", frame(centre), radius, true);
   }
-  drawShapes(out, frame, left, right, pairing, shown, rings, size, outline.text);
-  if (n <= kMaxLabelled) drawLabels(out, frame, left, right);
-  if (inset) drawInset(out, frame, left, right, pairing, certificate, key);
-  drawLegend(out, n, shown, rings, certificate, key, pairing, circled);
+  drawShapes(out, frame, left, right, pairing, shown, unpaired, rings, size, outline.text);
+  if (std::max(left.size(), right.size()) <= kMaxLabelled) drawLabels(out, frame, left, right);
+  if (inset) drawInset(out, frame, left, right, pairing, certificate, key, unpaired);
+  drawLegend(out, n, left.size() == right.size(), shown, unpaired, rings, certificate, key, pairing,
+             circled);
   out << "</svg>\n";
   return out.text;
 }

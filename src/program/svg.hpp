@@ -1,5 +1,6 @@
 // An SVG picture of an instance and its answer: the left points in blue, the
-// right points in orange, each pair as a grey segment, the pairs at exactly
+// right points in orange, those of the larger set that stay unpaired
+// hollow, each pair as a grey segment, the pairs at exactly
 // the answer in red, the certificate's points ringed, and what explains the
 // answer: a circle of radius the answer around the certificate's key point,
 // round coordinates on the axes, a scale bar, a title with the input's name,
@@ -21,7 +22,7 @@
 // gives the same picture.  Positions are computed in floating point, which
 // only draws.
 //
-// Cost: O(n) time and memory; the text itself is O(svgMaxPairs +
+// Cost: O(m + n) time and memory; the text itself is O(svgMaxPairs +
 // svgMaxMarks), a few megabytes at most.
 #pragma once
 
@@ -36,10 +37,11 @@ namespace bottleneck_pairing {
 inline constexpr std::size_t svgMaxPairs = 20000;
 inline constexpr std::size_t svgMaxMarks = 20000;
 
-// Preconditions: left and right have the same size n >= 1 and all their
-// squared distances fit in 64 bits; pairing.partner is a permutation of
-// 0 .. n-1 whose smallest pair is pairing.squared; the certificate's indices
-// are below n.  source names the input in the title; "" for none.
+// Preconditions: left and right are not empty and all their squared
+// distances fit in 64 bits; pairing pairs the smaller set whole, with
+// pairing.squared its smallest pair (pairingFault finds nothing); the
+// certificate's indices are within their sets.  source names the input in
+// the title; "" for none.
 std::string svgPicture(const std::vector<Point>& left, const std::vector<Point>& right,
                        const Pairing& pairing, const Certificate& certificate,
                        const std::string& source = "");

@@ -30,8 +30,8 @@ struct AugmentState {
 // order as the recursive formulation; applies it to state.match on success.
 bool tryAugment(AugmentState& state, std::int64_t v, std::int64_t stamp);
 
-// Whether every point of left can be paired with its own point of right at
-// squared distance >= threshold.  Precondition: left.size() == right.size().
+// Whether every point of the smaller set (left, when the sizes are equal) can
+// be paired with its own point of the other at squared distance >= threshold.
 bool hasPerfectPairing(const std::vector<Point>& left, const std::vector<Point>& right,
                        std::int64_t threshold);
 

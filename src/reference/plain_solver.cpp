@@ -8,13 +8,13 @@
 namespace bottleneck_pairing {
 
 std::int64_t plainBottleneck(const std::vector<Point>& left, const std::vector<Point>& right) {
-  assert(!left.empty() && left.size() == right.size());
+  assert(!left.empty() && !right.empty());
   std::vector<std::int64_t> candidates;
   candidates.reserve(left.size() * right.size());
   for (const Point& a : left)
     for (const Point& b : right) candidates.push_back(distance(a, b));
   std::sort(candidates.begin(), candidates.end());
-  // Index 0 always admits a perfect pairing and feasibility is monotone, so
+  // Index 0 always admits a pairing of the smaller set and feasibility is monotone, so
   // the feasible indices form a prefix; lo stays inside it, hi past it.
   std::int64_t lo = 0;
   auto hi = static_cast<std::int64_t>(candidates.size());

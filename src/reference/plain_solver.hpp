@@ -1,6 +1,7 @@
-// The bottleneck (max-min) pairing value by the plain method: sort all n*n
-// squared distances and binary-search them for the largest one at which a
-// perfect pairing still exists, one explicit-graph matching per probe.
+// The bottleneck (max-min) pairing value by the plain method: sort all m*n
+// squared distances and binary-search them for the largest one at which the
+// smaller set can still be paired whole, one explicit-graph matching per
+// probe.
 //
 // Cost: O(n^2 log n) to sort, then about 2 log2 n probes of hasPerfectPairing,
 // each O(n^2) to O(n^3); O(n^2) memory.  Kept as the test oracle for the fast
@@ -14,9 +15,10 @@
 
 namespace bottleneck_pairing {
 
-// The largest T such that left and right can be paired one-to-one with every
-// pair at squared distance >= T.  Preconditions: equal, non-zero sizes and
-// every squared distance within the signed 64-bit range.
+// The largest T such that every point of the smaller set can be paired with
+// its own point of the other with every pair at squared distance >= T.
+// Preconditions: non-zero sizes and every squared distance within the signed
+// 64-bit range.
 std::int64_t plainBottleneck(const std::vector<Point>& left, const std::vector<Point>& right);
 
 }  // namespace bottleneck_pairing

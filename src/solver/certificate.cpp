@@ -1,15 +1,17 @@
-// The certificate of an optimal pairing: a set S of left points and Q of
-// right points with |S| + |Q| = n + 1, every pair of S x Q at squared distance
-// at most the answer T*.
+// The certificate of an optimal pairing of sets of sizes m <= n (in either
+// order): a set S of the smaller set's points and Q of the larger's with
+// |S| + |Q| = n + 1, every pair of S x Q at squared distance at most the
+// answer T*.
 //
-// Idea: drop from the optimal pairing every pair at exactly T* and augment at
-// threshold T* + 1.  Since no perfect pairing exists there, some left points
-// stay unpaired, and the final failed exploration's alternating trees hold
-// the proof: every right point in them is paired with a left point in them
-// that is not a root, and every right point outside is closer than T* + 1 to
-// every left point inside, or the exploration would have gone on.
+// Idea: drop from the optimal pairing every pair at exactly T* and augment
+// from the smaller set at threshold T* + 1.  Since no pairing of it whole
+// exists there, some of its points stay unpaired, and the final failed
+// exploration's alternating trees hold the proof: every point of the larger
+// set in them is paired with a point in them that is not a root, and every
+// point of the larger set outside is closer than T* + 1 to every point
+// inside, or the exploration would have gone on.
 //
-// Cost: the warm-started searches of one probe; memory O(n).
+// Cost: the warm-started searches of one probe; memory O(m + n).
 #include <algorithm>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
@@ -24,29 +26,41 @@ Certificate certify(std::span<const Point> left, std::span<const Point> right,
   checkInstance(left, right);
   if (const std::string fault = pairingFault(left, right, pairing); !fault.empty())
     throw std::invalid_argument(fault);
-  const std::size_t n = left.size();
+  const bool fromLeft = pairing.whole == Side::left;
+  const std::span<const Point> from = fromLeft ? left : right, to = fromLeft ? right : left;
+  const std::size_t m = from.size(), n = to.size();
 
-  Matcher m(buildKdTree(right), buildKdTree(left));
-  std::vector<Index> position(n), fromPosition(n);
-  for (Index p = 0; p < n; ++p) position[m.tree().id[p]] = p;
-  for (Index q = 0; q < n; ++q) fromPosition[m.fromTree().id[q]] = q;
-  for (Index i = 0; i < n; ++i) m.pair(fromPosition[i], position[pairing.partner[i]]);
+  Matcher matcher(buildKdTree(to), buildKdTree(from));
+  std::vector<Index> position(n), fromPosition(m);
+  for (Index p = 0; p < n; ++p) position[matcher.tree().id[p]] = p;
+  for (Index q = 0; q < m; ++q) fromPosition[matcher.fromTree().id[q]] = q;
+  for (Index i = 0; i < left.size(); ++i) {
+    if (pairing.partner[i] == kUnpaired) continue;
+    if (fromLeft)
+      matcher.pair(fromPosition[i], position[pairing.partner[i]]);
+    else
+      matcher.pair(fromPosition[pairing.partner[i]], position[i]);
+  }
   // The answer is at most 2^63 - 1, so the next threshold fits.
   const auto above = static_cast<std::uint64_t>(pairing.squared) + 1;
-  m.dropPairsBelow(above);
-  if (m.augment(above) == 0)
+  matcher.dropPairsBelow(above);
+  if (matcher.augment(above) == 0)
     throw std::invalid_argument("the pairing is not optimal: a better one exists");
-  // The marks left are alternating trees, one per unpaired left point, with
-  // no edge at T* + 1 leaving them: S is their left points and Q the right
-  // points outside them.  With k trees |S| + |Q| = n + k; any k - 1 points
-  // of Q may go, and the rest still proves the bound.
-  Certificate certificate;
-  for (const Index q : m.closedSet()) certificate.left.push_back(m.fromTree().id[q]);
-  std::sort(certificate.left.begin(), certificate.left.end());
+  // The marks left are alternating trees, one per unpaired point of the
+  // smaller set, with no edge at T* + 1 leaving them: S is their points of
+  // the smaller set and Q the larger set's points outside them.  With k
+  // trees |S| + |Q| = n + k; any k - 1 points of Q may go, and the rest
+  // still proves the bound.
+  std::vector<std::size_t> inside, outside;
+  for (const Index q : matcher.closedSet()) inside.push_back(matcher.fromTree().id[q]);
+  std::sort(inside.begin(), inside.end());
   for (Index p = 0; p < n; ++p)
-    if (m.tree().available[p]) certificate.right.push_back(m.tree().id[p]);
-  std::sort(certificate.right.begin(), certificate.right.end());
-  certificate.right.resize(n + 1 - certificate.left.size());
+    if (matcher.tree().available[p]) outside.push_back(matcher.tree().id[p]);
+  std::sort(outside.begin(), outside.end());
+  outside.resize(n + 1 - inside.size());
+  Certificate certificate;
+  certificate.left = std::move(fromLeft ? inside : outside);
+  certificate.right = std::move(fromLeft ? outside : inside);
   return certificate;
 }
 

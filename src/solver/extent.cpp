@@ -240,10 +240,9 @@ std::optional<PointPair> pairBeyondRange(std::span<const Point> left,
 namespace bottleneck_pairing {
 
 void checkInstance(std::span<const Point> left, std::span<const Point> right) {
-  if (left.size() != right.size())
-    throw InvalidInstance("the sets differ in size: " + std::to_string(left.size()) +
-                          " left points and " + std::to_string(right.size()) + " right points");
-  if (left.empty()) throw InvalidInstance("the sets are empty");
+  if (left.empty() && right.empty()) throw InvalidInstance("the sets are empty");
+  if (left.empty()) throw InvalidInstance("the left set is empty");
+  if (right.empty()) throw InvalidInstance("the right set is empty");
   if (const auto far = pairBeyondRange(left, right))
     throw InvalidInstance("left point " + std::to_string(far->left) + " and right point " +
                           std::to_string(far->right) +

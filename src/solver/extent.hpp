@@ -49,8 +49,8 @@ std::optional<PointPair> pairBeyondRange(std::span<const Point> left,
 
 namespace bottleneck_pairing {
 
-// Throws InvalidInstance unless left and right are non-empty, of equal size,
-// and every squared distance between them fits in a signed 64-bit integer.
+// Throws InvalidInstance unless left and right are non-empty and every squared distance between
+// them fits in a signed 64-bit integer.
 void checkInstance(std::span<const Point> left, std::span<const Point> right);
 
 }  // namespace bottleneck_pairing

@@ -64,7 +64,8 @@ void takeFarFromLevel(KdTree& tree, std::size_t count, PointAt at, std::uint64_t
 
 Matcher::Matcher(KdTree tree, KdTree fromTree)
     : tree_(std::move(tree)), fromTree_(std::move(fromTree)) {
-  assert(tree_.size == fromTree_.size);
+  // Every point of `from` is to be paired, so the tree has at least as many.
+  assert(tree_.size >= fromTree_.size);
   const std::size_t n = fromTree_.size;
   partner_.assign(n, kNone);
   owner_.assign(tree_.size, kNone);

@@ -59,7 +59,9 @@ struct MatcherWork {
   std::size_t explored = 0;          // points of `from` entered by the searches
 };
 
-// A pairing of the searched-from set with the tree's points.  Invariants:
+// A pairing of the searched-from set with the tree's points, of which there
+// are at least as many: "perfect" means every point of `from` is paired,
+// and tree points may stay free.  Invariants:
 // partner and owner are inverse where set; a tree point is free in the tree
 // exactly when it has no owner; outside augment, no search marks are set
 // except those of a failed augment's closed set, until reopen.
@@ -116,6 +118,8 @@ class Matcher {
   // an upper bound on T*, below the threshold.  The entered points S have
   // |S| - failures partners among the used-up points, so every perfect
   // pairing gives at least `failures` points of S distinct partners outside.
+  // Both directions below rest on that alone, so they hold as well when the
+  // tree has more points than `from` and some stay free.
   // Hence T* is at most the failures-th largest, over S, of the squared
   // distance to the farthest point outside, and at most the failures-th
   // largest, over the points outside, of the squared distance to the

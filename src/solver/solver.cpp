@@ -4,13 +4,17 @@
 // least the threshold, and a 2-d tree over the searched-to set finds the
 // still-unvisited far partners of a point without scanning (kd_tree.hpp).
 //
+// Sets of different sizes are searched from the smaller one, which is paired
+// whole; the larger one's points may stay unpaired, so every bound below
+// rests only on the smaller set's points needing partners.
+//
 // Idea: search mostly down from above with a pairing that only grows.  No
-// point can be paired farther than its farthest point of the other set, so
-// the smallest such distance bounds T* from above.  From 4 000 points on,
-// the first probe is just above the answer for a random twentieth of each
-// set, which lands within a percent or so of T*.  At each threshold t the
-// matcher grows the pairing (matcher.hpp).  When it is not perfect, the
-// Hall set of the points it proved unpairable bounds T* again,
+// point that must be paired can be paired farther than its farthest point of
+// the other set, so the smallest such distance bounds T* from above.  From
+// 4 000 points on, the first probe is just above the answer for a random
+// twentieth of each set, which lands within a percent or so of T*.  At each
+// threshold t the matcher grows the pairing (matcher.hpp).  When it is not
+// perfect, the Hall set of the points it proved unpairable bounds T* again,
 // strictly below t and at an actual pair's squared distance, and the next
 // probe is there.  A pairing valid at t stays valid at every lower
 // threshold, so nothing is undone.  When a probe is perfect below the best
@@ -57,10 +61,11 @@ namespace {
 constexpr std::size_t kHullTreeLimit = 4096;
 
 // The smallest, over the points of `from`, of the squared distance to its
-// farthest point of `to`.  The farthest point of a set from anywhere is a
-// vertex of its hull, so the queries go to a tree over the hull when that
-// is much smaller than the set: on most inputs a few dozen points that stay
-// in cache, and on points along a curve, whose farthest points nearly tie
+// farthest point of `to`: a bound on T* only when every point of `from`
+// must be paired.  The farthest point of a set from anywhere is a vertex of
+// its hull, so the queries go to a tree over the hull when that is much
+// smaller than the set: on most inputs a few dozen points that stay in
+// cache, and on points along a curve, whose farthest points nearly tie
 // along a stretch of it, the hull's vertices are far sparser than the
 // points there.
 std::uint64_t upperBound(std::span<const Point> from, std::span<const Point> to, const KdTree& toTree) {
@@ -86,7 +91,8 @@ std::uint64_t upperBound(std::span<const Point> from, std::span<const Point> to,
 // is not worth its probe: kInfinity below 4 000 points.  Down to there it
 // pays on clustered and curved inputs, whose descent from the farthest-
 // partner bound may take dozens of failed probes, each costly.
-// A random twentieth of each set, solved.
+// A random twentieth of each set, solved; the sample keeps the sets'
+// proportions, so that it is paired the way the whole is.
 struct Sample {
   std::uint64_t squared = kInfinity;  // kInfinity: no sample
   std::vector<Point> left, right;
@@ -96,10 +102,10 @@ struct Sample {
 Sample estimate(std::span<const Point> left, std::span<const Point> right) {
   constexpr std::size_t kSampleFrom = 4000;
   Sample result;
-  if (left.size() < kSampleFrom) return result;
-  const std::size_t m = left.size() / 20;
+  if (std::min(left.size(), right.size()) < kSampleFrom) return result;
   std::mt19937_64 random(left.size());
   const auto sample = [&](std::span<const Point> points) {
+    const std::size_t m = points.size() / 20;
     // The first m of a partial Fisher-Yates shuffle of the indices.
     std::vector<Index> index(points.size());
     for (Index i = 0; i < index.size(); ++i) index[i] = i;
@@ -120,7 +126,9 @@ Sample estimate(std::span<const Point> left, std::span<const Point> right) {
 
 // The guide for the matcher: the points of the sample's pairing on the
 // searched-to side, and for each point of `from` the one paired with a
-// sample point near it (found in O(log n), not always the nearest).
+// sample point near it (found in O(log n), not always the nearest).  The
+// sample is searched from its smaller side as the whole is, so every sample
+// point of the searched-from side has a partner.
 struct Guide {
   std::vector<Point> points;
   std::vector<Index> index;
@@ -131,6 +139,7 @@ Guide guideFrom(const Sample& sample, std::span<const Point> from, bool fromLeft
   Guide guide;
   guide.points.resize(near.size());
   for (std::size_t i = 0; i < sample.left.size(); ++i) {
+    if (sample.partner[i] == kUnpaired) continue;
     if (fromLeft)
       guide.points[i] = sample.right[sample.partner[i]];
     else
@@ -176,7 +185,9 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
               const SolveObserver& observer) {
   if (observer) observer({SolveStage::building, 0, 0, 0});
   checkInstance(left, right);
-  if (left.size() >= kNone) throw InvalidInstance("too many points: " + std::to_string(left.size()));
+  if (std::max(left.size(), right.size()) >= kNone)
+    throw InvalidInstance("too many points: " +
+                          std::to_string(std::max(left.size(), right.size())));
   SolveAnatomy scratch;
   SolveAnatomy& a = anatomy != nullptr ? *anatomy : scratch;
   StageClock clock(anatomy);
@@ -186,11 +197,22 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
 
   KdTree leftTree = buildKdTree(left);
   KdTree rightTree = buildKdTree(right);
-  const std::uint64_t boundFromLeft = upperBound(left, right, rightTree);
-  const std::uint64_t boundFromRight = upperBound(right, left, leftTree);
-  // Search from the more constrained set: the one whose point sets the bound.
-  const bool fromLeft = boundFromLeft <= boundFromRight;
-  const std::size_t n = left.size();
+  // With equal sizes every point of both sets is paired: search from the
+  // more constrained set, the one whose point sets the bound.  Otherwise
+  // only the smaller set's points must be paired, so only they bound T*,
+  // and the search runs from them.
+  bool fromLeft = left.size() < right.size();
+  std::uint64_t bound = kInfinity;
+  if (left.size() == right.size()) {
+    const std::uint64_t boundFromLeft = upperBound(left, right, rightTree);
+    const std::uint64_t boundFromRight = upperBound(right, left, leftTree);
+    fromLeft = boundFromLeft <= boundFromRight;
+    bound = std::min(boundFromLeft, boundFromRight);
+  } else {
+    bound = fromLeft ? upperBound(left, right, rightTree) : upperBound(right, left, leftTree);
+  }
+  // The points of the searched-from set, each of which is paired.
+  const std::size_t n = std::min(left.size(), right.size());
   Matcher m(std::move(fromLeft ? rightTree : leftTree), std::move(fromLeft ? leftTree : rightTree));
   if (guess != kInfinity) {
     Guide guide = guideFrom(sample, fromLeft ? left : right, fromLeft);
@@ -203,7 +225,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // at a threshold above hi, with `highUnpaired` points unpaired, which is
   // valid at every probe to come.
   std::uint64_t lo = 0;
-  std::uint64_t hi = std::min(boundFromLeft, boundFromRight);
+  std::uint64_t hi = bound;
   std::vector<Index> lowPairing, highPairing;
   std::size_t highUnpaired = n;
   std::size_t lastFailures = n;
@@ -235,12 +257,12 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       if (lo == hi) break;
       lowPairing = m.partners();
     } else {
-      const std::uint64_t bound = m.hallBound(failures);
+      const std::uint64_t hall = m.hallBound(failures);
       m.reopen();
       clock.lap(&a.bound);
-      assert(bound < t);
-      const std::uint64_t step = t - bound;
-      hi = std::min(hi, bound);
+      assert(hall < t);
+      const std::uint64_t step = t - hall;
+      hi = std::min(hi, hall);
       lastPerfect = false;
       failedOnce = true;
       highPairing = m.partners();
@@ -319,7 +341,9 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
 
   Pairing pairing;
   pairing.squared = static_cast<std::int64_t>(lo);
-  pairing.partner.resize(n);
+  pairing.partner.assign(left.size(), kUnpaired);
+  // With equal sizes both sets are paired whole, and left is named.
+  pairing.whole = left.size() <= right.size() ? Side::left : Side::right;
   for (Index q = 0; q < n; ++q) {
     const Index u = m.fromTree().id[q];
     const Index other = m.tree().id[m.partnerOf(q)];
