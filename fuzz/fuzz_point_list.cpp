@@ -20,24 +20,13 @@
 
 #include "program/point_list.hpp"
 #include "program/reader.hpp"
+#include "text_fault.hpp"
 
 namespace {
 
 using bottleneck_pairing::InputError;
 using bottleneck_pairing::Point;
 using bottleneck_pairing::readPointList;
-
-[[noreturn]] void fault(std::string_view text, const std::string& what) {
-  std::fprintf(stderr, "fault: %s\ninput (%zu bytes): \"", what.c_str(), text.size());
-  for (const char c : text.substr(0, 400)) {
-    if (c >= ' ' && c <= '~' && c != '"' && c != '\\')
-      std::fputc(c, stderr);
-    else
-      std::fprintf(stderr, "\\x%02x", static_cast<unsigned char>(c));
-  }
-  std::fprintf(stderr, "\"%s\n", text.size() > 400 ? "..." : "");
-  std::abort();
-}
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "program/reader.hpp"
+#include "text_fault.hpp"
 
 namespace {
 
@@ -35,18 +36,6 @@ using bottleneck_pairing::Point;
 using bottleneck_pairing::readInstance;
 
 constexpr std::uint64_t kPaddedShare = 64;
-
-[[noreturn]] void fault(std::string_view text, const std::string& what) {
-  std::fprintf(stderr, "fault: %s\ninput (%zu bytes): \"", what.c_str(), text.size());
-  for (const char c : text.substr(0, 400)) {
-    if (c >= ' ' && c <= '~' && c != '"' && c != '\\')
-      std::fputc(c, stderr);
-    else
-      std::fprintf(stderr, "\\x%02x", static_cast<unsigned char>(c));
-  }
-  std::fprintf(stderr, "\"%s\n", text.size() > 400 ? "..." : "");
-  std::abort();
-}
 
 // Either the instance or the error message.
 struct Outcome {

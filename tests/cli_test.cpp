@@ -214,6 +214,19 @@ TEST(Options, FileNamesThatLookLikeOptions) {
   EXPECT_THROW(parseOptions({"--svg", "-c.svg"}), bottleneck_pairing::UsageError);
 }
 
+// Runs a case whose arguments and message name files as "@/NAME", in
+// `directory`.
+void checkIn(const TemporaryDirectory& directory, const CliCase& c) {
+  const auto inDirectory = [&](std::string text) {
+    for (std::size_t at; (at = text.find("@/")) != std::string::npos;) text.replace(at, 1, directory.path());
+    return text;
+  };
+  CliCase run = c;
+  for (std::string& argument : run.arguments) argument = inDirectory(argument);
+  run.error = inDirectory(run.error);
+  check(run);
+}
+
 // The input from a file operand, from standard input as "-" or without an
 // operand; "--" ends the options.  Arguments and messages name files by
 // "@/", a fresh directory that holds worked.txt, bad.txt and an empty
@@ -255,14 +268,7 @@ TEST(Cli, ReadsTheInputFileOperand) {
     std::ofstream(directory / "far.txt") << "1\n-2000000000 -2000000000\n2000000000 2000000000\n";
     // Three points a set, for a count of two.
     std::ofstream(directory / "long.txt") << "2\n\n0 0\n10 0\n20 0\n\n1 0\n11 0\n21 0\n";
-    const auto inDirectory = [&](std::string text) {
-      for (std::size_t at; (at = text.find("@/")) != std::string::npos;) text.replace(at, 1, directory.path());
-      return text;
-    };
-    CliCase run = c;
-    for (std::string& argument : run.arguments) argument = inDirectory(argument);
-    run.error = inDirectory(run.error);
-    check(run);
+    checkIn(directory, c);
   }
 }
 
@@ -308,14 +314,7 @@ TEST(Cli, ReadsTwoPointFiles) {
     std::ofstream(directory / "bad.csv") << "1 0\n\n5.5 5\n";
     std::ofstream(directory / "empty.csv") << "";
     std::ofstream(directory / "far.csv") << "-4000000000 0\n";
-    const auto inDirectory = [&](std::string text) {
-      for (std::size_t at; (at = text.find("@/")) != std::string::npos;) text.replace(at, 1, directory.path());
-      return text;
-    };
-    CliCase run = c;
-    for (std::string& argument : run.arguments) argument = inDirectory(argument);
-    run.error = inDirectory(run.error);
-    check(run);
+    checkIn(directory, c);
   }
 }
 
