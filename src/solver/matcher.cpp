@@ -534,12 +534,16 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   };
   // Each direction alone bounds T*, and a tree query per point of the whole
   // set can degrade towards a scan (points along a circle that the far
-  // disk's edge runs beside).  So a direction whose hull is small enough
-  // goes to the hull; when both hulls are large, only the direction with
-  // fewer query points is asked of a tree of the whole set, and the other
-  // is left out.
-  const bool byInside = !outside.empty() || (inside.empty() && reached_.size() <= outsideCount);
-  const bool byOutside = !inside.empty() || (outside.empty() && !byInside);
+  // disk's edge runs beside).  So a direction whose hull a scan serves
+  // runs; when neither does, only the direction with fewer query points
+  // runs, and the other is left out.  A direction that runs asks its hull's
+  // tree when there is one, else the whole set's.  (Running both whenever a
+  // hull tree could serve gives other bounds, and on one input a search
+  // 20 % longer.)
+  const bool outsideScanned = !outside.empty() && outside.size() <= kHullScan;
+  const bool insideScanned = !inside.empty() && inside.size() <= kHullScan;
+  const bool byInside = outsideScanned || (!insideScanned && reached_.size() <= outsideCount);
+  const bool byOutside = insideScanned || (!outsideScanned && !byInside);
   // Each of `failures` points of S needs its own partner outside, so at
   // least that many points of S reach that far outside ...
   Largest fromInside;
