@@ -11,16 +11,21 @@ import bottleneck_pairing as bp
 from instances import brute_force, certificate_fault, pairing_fault, random_instance
 
 
+def check_against_brute_force(seed, left, right):
+    """The module's answer is the brute force's, and its pairing and certificate hold."""
+    pairing = bp.solve(left, right)
+    context = f"seed {seed}: left {left.tolist()} right {right.tolist()}"
+    assert pairing.squared == brute_force(left, right), context
+    assert pairing_fault(left, right, pairing) == "", context
+    assert certificate_fault(left, right, pairing.squared, bp.certify(left, right, pairing)) == "", context
+
+
 def test_agrees_with_brute_force_and_proves_it():
     for seed in range(400):
         n = 1 + seed % 6
         # Narrow coordinates give many ties; wide ones few.
         left, right = random_instance(seed, n, 3 if seed % 2 else 1000)
-        pairing = bp.solve(left, right)
-        context = f"seed {seed}: left {left.tolist()} right {right.tolist()}"
-        assert pairing.squared == brute_force(left, right), context
-        assert pairing_fault(left, right, pairing) == "", context
-        assert certificate_fault(left, right, pairing.squared, bp.certify(left, right, pairing)) == "", context
+        check_against_brute_force(seed, left, right)
 
 
 def test_agrees_with_brute_force_on_unequal_sizes():
@@ -30,11 +35,7 @@ def test_agrees_with_brute_force_on_unequal_sizes():
         if seed % 2:
             n, m = m, n
         left, right = random_instance(seed, n, 3 if seed % 4 < 2 else 1000, m)
-        pairing = bp.solve(left, right)
-        context = f"seed {seed}: left {left.tolist()} right {right.tolist()}"
-        assert pairing.squared == brute_force(left, right), context
-        assert pairing_fault(left, right, pairing) == "", context
-        assert certificate_fault(left, right, pairing.squared, bp.certify(left, right, pairing)) == "", context
+        check_against_brute_force(seed, left, right)
 
 
 def test_marks_left_over_left_points():

@@ -105,18 +105,14 @@ bool HullBuilder::strictlyInside(const Point& p) const {
 // mean at a few sizes, between the vertices' extremes; none when no size
 // fits (a thin polygon).
 void HullBuilder::findBox() {
-  box_ = {};
+  box_ = kNoBox;
   if (inside_.size() < 3) return;
   __int128 sumX = 0, sumY = 0;
-  std::int64_t minX = inside_[0].x, maxX = minX, minY = inside_[0].y, maxY = minY;
   for (const Point& v : inside_) {
     sumX += v.x;
     sumY += v.y;
-    minX = std::min(minX, v.x);
-    maxX = std::max(maxX, v.x);
-    minY = std::min(minY, v.y);
-    maxY = std::max(maxY, v.y);
   }
+  const auto [minX, maxX, minY, maxY] = boundingBox(inside_, {});
   const auto count = static_cast<__int128>(inside_.size());
   const __int128 cx = sumX / count, cy = sumY / count;
   // The fraction of the way from the mean to the extremes, in eighths.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bottleneck_pairing/point.hpp"
+#include "extent.hpp"
 
 namespace bottleneck_pairing {
 
@@ -40,19 +41,16 @@ class HullBuilder {
  private:
   void cut();
   bool strictlyInside(const Point& p) const;
+  // Holds no point: its minima lie above its maxima.
+  static constexpr Box kNoBox{1, 0, 1, 0};
   void findBox();
-
-  // An empty box (min above max) until findBox finds one.
-  struct Box {
-    std::int64_t minX = 1, maxX = 0, minY = 1, maxY = 0;
-  };
 
   std::size_t limit_;
   std::size_t next_ = 4096;
   bool overflow_ = false;
   std::vector<Point> buffer_;
   std::vector<Point> inside_;  // a convex polygon, counter-clockwise, inside the hull so far
-  Box box_;                     // a box strictly inside inside_
+  Box box_ = kNoBox;             // a box strictly inside inside_
 };
 
 }  // namespace bottleneck_pairing

@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "extent.hpp"
+
 namespace bottleneck_pairing {
 namespace {
 
@@ -71,27 +73,35 @@ struct SlabQuery {
 
 using Wide = unsigned __int128;
 
-// In the slab's frame squared distances are scaled by dx^2 + dy^2, so both
-// tests compare against the threshold scaled alike.
+// The query in a slab's frame.  Squared distances there are scaled by
+// dx^2 + dy^2, so the threshold is scaled alike.
+struct InFrame {
+  std::int64_t u, v;
+  Wide scaled;  // the threshold times dx^2 + dy^2
+};
+
+InFrame inFrame(const Slab& s, const SlabQuery& q, std::uint64_t t) {
+  const auto norm = static_cast<std::uint64_t>(std::int64_t{s.dx} * s.dx + std::int64_t{s.dy} * s.dy);
+  return {s.dx * q.x + s.dy * q.y, s.dx * q.y - s.dy * q.x, static_cast<Wide>(t) * norm};
+}
+
 // Whether every point of node k is at squared distance < t from the query.
 bool slabNear(const KdTree& tree, const KdNode& node, Index k, const SlabQuery& q, std::uint64_t t) {
   if (!node.turned || !q.on) return false;
   const Slab& s = tree.slabs[k];
-  const std::int64_t u = s.dx * q.x + s.dy * q.y, v = s.dx * q.y - s.dy * q.x;
-  const Wide du = std::max(gap(u, s.uMin), gap(u, s.uMax)), dv = std::max(gap(v, s.vMin), gap(v, s.vMax));
-  const Wide norm = static_cast<Wide>(static_cast<std::int64_t>(s.dx) * s.dx + static_cast<std::int64_t>(s.dy) * s.dy);
-  return du * du + dv * dv < static_cast<Wide>(t) * norm;
+  const InFrame f = inFrame(s, q, t);
+  const Wide du = std::max(gap(f.u, s.uMin), gap(f.u, s.uMax)), dv = std::max(gap(f.v, s.vMin), gap(f.v, s.vMax));
+  return du * du + dv * dv < f.scaled;
 }
 
 // Whether every point of node k is at squared distance >= t from the query.
 bool slabFar(const KdTree& tree, const KdNode& node, Index k, const SlabQuery& q, std::uint64_t t) {
   if (!node.turned || !q.on) return false;
   const Slab& s = tree.slabs[k];
-  const std::int64_t u = s.dx * q.x + s.dy * q.y, v = s.dx * q.y - s.dy * q.x;
-  const Wide du = u < s.uMin ? gap(u, s.uMin) : u > s.uMax ? gap(u, s.uMax) : 0;
-  const Wide dv = v < s.vMin ? gap(v, s.vMin) : v > s.vMax ? gap(v, s.vMax) : 0;
-  const Wide norm = static_cast<Wide>(static_cast<std::int64_t>(s.dx) * s.dx + static_cast<std::int64_t>(s.dy) * s.dy);
-  return du * du + dv * dv >= static_cast<Wide>(t) * norm;
+  const InFrame f = inFrame(s, q, t);
+  const Wide du = f.u < s.uMin ? gap(f.u, s.uMin) : f.u > s.uMax ? gap(f.u, s.uMax) : 0;
+  const Wide dv = f.v < s.vMin ? gap(f.v, s.vMin) : f.v > s.vMax ? gap(f.v, s.vMax) : 0;
+  return du * du + dv * dv >= f.scaled;
 }
 
 // A node waiting on a query's stack, with how far from the query point its
@@ -240,15 +250,10 @@ KdTree buildKdTree(std::span<const Point> points) {
   const Range root{0, 0, tree.size};
   tree.nodes.resize(nodeCount(root));
   // Slabs only where every coordinate is near the origin (see kSlabReach).
-  std::int64_t minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-  for (const Point& q : points) {
-    minX = std::min(minX, q.x);
-    maxX = std::max(maxX, q.x);
-    minY = std::min(minY, q.y);
-    maxY = std::max(maxY, q.y);
-  }
-  tree.origin = {minX, minY};
-  if (gap(maxX, minX) < kSlabReach && gap(maxY, minY) < kSlabReach) tree.slabs.resize(tree.nodes.size());
+  const Box box = boundingBox(points, {});
+  tree.origin = {box.minX, box.minY};
+  if (gap(box.maxX, box.minX) < kSlabReach && gap(box.maxY, box.minY) < kSlabReach)
+    tree.slabs.resize(tree.nodes.size());
   build(tree, entries, root);
   tree.x.resize(points.size());
   tree.y.resize(points.size());

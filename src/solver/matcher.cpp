@@ -265,11 +265,12 @@ void Matcher::reopen() {
 // level at a time (takeFarFromLevel).  Every tree point it takes
 // has a partner, since a dead point has no augmenting path, and the
 // partner joins the next level.
-void Matcher::exploreFromDead(std::uint64_t t) {
+std::size_t Matcher::exploreFromDead(std::uint64_t t) {
   std::size_t head = reached_.size();
   for (const Index u : order_)
     if (partner_[u] == kNone && dead_[u] && !entered_[u]) enter(u);
-  if (head == reached_.size()) return;
+  const std::size_t roots = reached_.size() - head;
+  if (roots == 0) return 0;
   takenInBulk_ = true;
   while (head < reached_.size()) {
     const std::size_t end = reached_.size();
@@ -283,6 +284,7 @@ void Matcher::exploreFromDead(std::uint64_t t) {
       if (!entered_[next]) enter(next);
     }
   }
+  return roots;
 }
 
 // Best-first search for an augmenting path from the free point root: the
@@ -463,13 +465,9 @@ std::size_t Matcher::augment(std::uint64_t t) {
   }
   std::fill(dead_.begin(), dead_.end(), std::uint8_t{0});
   const bool stoppedEarly = unpaired() > kFewUnpaired && pushRelabel(t);
-  exploreFromDead(t);
-  if (stoppedEarly) {
-    // The live points wait for the next threshold; the dead ones fail now.
-    std::size_t dead = 0;
-    for (Index u = 0; u < size(); ++u) dead += partner_[u] == kNone && entered_[u] ? 1 : 0;
-    return dead;
-  }
+  const std::size_t dead = exploreFromDead(t);
+  // The live points wait for the next threshold; the dead ones fail now.
+  if (stoppedEarly) return dead;
   // The rest one best-first search each, outside the dead points' set.  A
   // search that fails proves that its point has no path now nor later at
   // this threshold, so its marks stay, and later searches stop at them.

@@ -137,7 +137,8 @@ class Matcher {
   void reopenSince(std::size_t reachedFrom, std::size_t takenFrom);
   bool searchBestFirst(Index root, std::uint64_t t);
   bool pushRelabel(std::uint64_t t);
-  void exploreFromDead(std::uint64_t t);
+  // Returns how many dead unpaired points it started from.
+  std::size_t exploreFromDead(std::uint64_t t);
   std::size_t globalRelabel(std::uint64_t t, bool keepOld);
   Point point(Index u) const { return {fromTree_.x[u], fromTree_.y[u]}; }
   std::uint64_t reach(Index u) const;
