@@ -236,4 +236,55 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
   EXPECT_EQ(ran, 300 * 40);
 }
 
+// farthestPair against a scan of every pair of available points: two sets
+// of the same kind (both along circles every fifth seed), some points
+// unavailable, or only a few available after makeNoneAvailable; floors of
+// 0, of an actual pair's distance, of the largest itself (where every
+// pruning test must hold exactly) and one above.  The last seeds take 1500
+// points on each of two circles, one inside the other, where the boxes of
+// a farthest pair are small beside their distance and the slabs decide.
+TEST(KdTree, FarthestPairAgreesWithAScan) {
+  const auto onCircle = [](std::mt19937_64& random, std::size_t count, double radius) {
+    std::vector<Point> points(count);
+    for (Point& p : points) {
+      const double angle = std::uniform_real_distribution<double>(0, 6.283185307179586)(random);
+      p = {std::llround(radius * std::cos(angle)), std::llround(radius * std::sin(angle))};
+    }
+    return points;
+  };
+  for (std::uint64_t seed = 1; seed <= 320; ++seed) {
+    RandomSet one(seed), other(seed + 15000);
+    std::mt19937_64& random = one.random;
+    if (seed > 300) {
+      one.points = onCircle(random, 1500, 3e8);
+      other.points = onCircle(random, 1500, seed % 2 == 0 ? 3e8 : 1e9);
+    }
+    KdTree a = buildKdTree(one.points), b = buildKdTree(other.points);
+    const bool few = seed % 4 == 0;
+    if (few) makeNoneAvailable(a);
+    for (Index p = 0; p < a.size; ++p)
+      if (few ? random() % 8 == 0 : random() % 3 == 0) setAvailable(a, p, few);
+    for (Index q = 0; q < b.size; ++q)
+      if (random() % 3 == 0) setAvailable(b, q, false);
+    std::uint64_t best = 0;
+    bool any = false;
+    for (Index p = 0; p < a.size; ++p)
+      for (Index q = 0; q < b.size; ++q)
+        if (a.available[p] && b.available[q]) {
+          any = true;
+          best = std::max(best, scanSquared({a.x[p], a.y[p]}, {b.x[q], b.y[q]}));
+        }
+    const std::uint64_t somePair = scanSquared(one.points[random() % a.size], other.points[random() % b.size]);
+    for (const std::uint64_t floor : {std::uint64_t{0}, somePair, best, best + 1}) {
+      const FarthestPair found = farthestPair(a, b, floor);
+      const bool exists = any && best >= floor;
+      ASSERT_EQ(found.a != kNone, exists) << "seed " << seed << " floor " << floor;
+      if (!exists) continue;
+      ASSERT_TRUE(a.available[found.a] && b.available[found.b]) << "seed " << seed;
+      ASSERT_EQ(found.squared, best) << "seed " << seed << " floor " << floor;
+      ASSERT_EQ(scanSquared({a.x[found.a], a.y[found.a]}, {b.x[found.b], b.y[found.b]}), best) << "seed " << seed;
+    }
+  }
+}
+
 }  // namespace

@@ -436,6 +436,80 @@ Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor) {
   return best;
 }
 
+namespace {
+
+// The squared distance between the farthest corners of two boxes: how far
+// apart any point of one may be from any point of the other.
+std::uint64_t maxSquared(const KdNode& p, const KdNode& q) {
+  const std::uint64_t dx = std::max(gap(p.maxX, q.minX), gap(q.maxX, p.minX));
+  const std::uint64_t dy = std::max(gap(p.maxY, q.minY), gap(q.maxY, p.minY));
+  return dx * dx + dy * dy;
+}
+
+// Whether every point of node j of b is nearer than t to every corner of
+// box x, by j's slab: then it is nearer than t to every point of x too,
+// since the farthest point of a box from anywhere is a corner.
+bool cornersNear(const KdNode& x, const KdTree& b, const KdNode& y, Index j, std::uint64_t t) {
+  if (!y.turned) return false;
+  for (const Point& c : {Point{x.minX, x.minY}, Point{x.minX, x.maxY}, Point{x.maxX, x.minY}, Point{x.maxX, x.maxY}})
+    if (!slabNear(b, y, j, SlabQuery(b, c), t)) return false;
+  return true;
+}
+
+}  // namespace
+
+FarthestPair farthestPair(const KdTree& a, const KdTree& b, std::uint64_t floor) {
+  FarthestPair best;
+  std::uint64_t need = floor;  // squared distance a new best must reach
+  struct PairPending {
+    Range ra, rb;
+    std::uint64_t reach;
+  };
+  std::vector<PairPending> stack;
+  stack.push_back({{0, 0, a.size}, {0, 0, b.size}, maxSquared(a.nodes[0], b.nodes[0])});
+  while (!stack.empty()) {
+    const PairPending pending = stack.back();
+    stack.pop_back();
+    const Range ra = pending.ra, rb = pending.rb;
+    const KdNode& x = a.nodes[ra.node];
+    const KdNode& y = b.nodes[rb.node];
+    if (x.available == 0 || y.available == 0 || pending.reach < need) continue;
+    // Along a curve a pair of boxes reaches far beyond its points; either
+    // node's slab may show that the pair is all nearer than the best.
+    if (cornersNear(x, b, y, rb.node, need) || cornersNear(y, a, x, ra.node, need)) continue;
+    if (isLeaf(ra) && isLeaf(rb)) {
+      for (Index p = ra.lo; p < ra.hi; ++p) {
+        if (!a.available[p]) continue;
+        const Point pa{a.x[p], a.y[p]};
+        if (maxSquared(y, pa) < need || slabNear(b, y, rb.node, SlabQuery(b, pa), need)) continue;
+        for (Index q = rb.lo; q < rb.hi; ++q) {
+          if (!b.available[q]) continue;
+          const std::uint64_t d = squaredTo(b, pa, q);
+          if (d >= need) {
+            best = {p, q, d};
+            need = d + 1;
+          }
+        }
+      }
+      continue;
+    }
+    // The side with more points splits; the child pair that may reach
+    // farther is tried first.
+    PairPending low, high;
+    if (isLeaf(rb) || (!isLeaf(ra) && ra.hi - ra.lo >= rb.hi - rb.lo)) {
+      low = {lowChild(ra), rb, maxSquared(a.nodes[lowChild(ra).node], y)};
+      high = {highChild(ra), rb, maxSquared(a.nodes[highChild(ra).node], y)};
+    } else {
+      low = {ra, lowChild(rb), maxSquared(x, b.nodes[lowChild(rb).node])};
+      high = {ra, highChild(rb), maxSquared(x, b.nodes[highChild(rb).node])};
+    }
+    if (low.reach >= high.reach) std::swap(low, high);
+    stack.push_back(low);
+    stack.push_back(high);
+  }
+  return best;
+}
+
 void setAvailable(KdTree& tree, Index position, bool available) {
   if (static_cast<bool>(tree.available[position]) == available) return;
   tree.available[position] = available;
@@ -590,6 +664,11 @@ void setLabel(KdTree& tree, Index position, Index label) {
     if (tree.nodes[up.node].minLabel == m) break;
     tree.nodes[up.node].minLabel = m;
   }
+}
+
+void makeNoneAvailable(KdTree& tree) {
+  std::fill(tree.available.begin(), tree.available.end(), std::uint8_t{0});
+  refresh(tree, {0, 0, tree.size});
 }
 
 void makeAllAvailable(KdTree& tree) {

@@ -19,7 +19,8 @@
 // 3037000499, and twice its square still fits.
 //
 // Cost: O(n log n) to build, O(n) memory; an availability change O(log n);
-// a query O(log n) plus the boxes that straddle the disk's boundary.
+// a query O(log n) plus the boxes that straddle the disk's boundary; a
+// farthest pair the pairs of boxes that may reach as far as it.
 #pragma once
 
 #include <cstdint>
@@ -109,6 +110,17 @@ struct Farthest {
 // position kNone when there is none.
 Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor);
 
+// The farthest pair of available points, one of each tree, among pairs at
+// squared distance >= floor; positions kNone when there is none.  The trees
+// hold the two sides of one instance, whose cross distances fit in 64 bits.
+// A walk of pairs of boxes, the pair that may reach farther first, pruning
+// a pair when no two of its points can reach the best so far.
+struct FarthestPair {
+  Index a = kNone, b = kNone;
+  std::uint64_t squared = 0;
+};
+FarthestPair farthestPair(const KdTree& a, const KdTree& b, std::uint64_t floor);
+
 // The two smallest labels among all points (available or not) at squared
 // distance >= threshold from a, and the position of one point with the
 // smallest; kNone for a label or position that does not exist.  Labels of
@@ -143,6 +155,8 @@ void setLabel(KdTree& tree, Index position, Index label);
 // Makes every point available again, in O(n): cheaper than one setAvailable
 // per point once a search has used up most of the tree.
 void makeAllAvailable(KdTree& tree);
+// Makes every point unavailable, in O(n).
+void makeNoneAvailable(KdTree& tree);
 
 // Changes the availability or the free state of the point at a position,
 // keeping every count on its path up to date.
