@@ -322,11 +322,11 @@ void printAnatomy(const Instance& instance) {
   solve(instance.left, instance.right, &a);
   const MatcherWork& w = a.work;
   std::printf("  probes %zu (%zu halving, %zu secant)  greedy %zu  depth-first %zu  pushes %zu  relabels %zu"
-              " (%zu points)  best-first %zu  explored %zu\n",
+              " (%zu points)  best-first %zu  widest %zu  explored %zu\n",
               a.probes, a.bisections, a.secants, w.greedyPairs, w.depthFirstSearches, w.pushes, w.relabels,
-              w.relabelled, w.bestFirstSearches, w.explored);
-  std::printf("  seconds: estimate %.3f  trees %.3f  augment %.3f  Hall bounds %.3f\n", a.estimate,
-              a.trees, a.augment, a.bound);
+              w.relabelled, w.bestFirstSearches, w.widestSearches, w.explored);
+  std::printf("  seconds: estimate %.3f  trees %.3f  augment %.3f  Hall bounds %.3f  widest %.3f\n",
+              a.estimate, a.trees, a.augment, a.bound, a.widest);
 }
 
 // Generates, solves, reads and checks one row and prints it; returns the

@@ -47,18 +47,31 @@ constexpr std::size_t kRelabelsBeforeBound = 8;
 // (the `count` points that `at` gives): one walk of the tree against the
 // level's hull when that is small, since the farthest point of a set from
 // anywhere is a hull vertex; otherwise a query per point of the level.
-template <class PointAt>
-void takeFarFromLevel(KdTree& tree, std::size_t count, PointAt at, std::uint64_t t,
-                      std::vector<Index>& out) {
-  HullBuilder builder(std::max(kHullVertices, count / 4));
-  for (std::size_t k = 0; k < count; ++k) builder.add(at(k));
-  const std::vector<Point> hull = builder.take();
-  if (!hull.empty()) {
-    takeFarFromAny(tree, hull, t, out);
-  } else {
+// One serves each breadth-first search: a level whose hull proved large
+// (points along a curve are all vertices of theirs) predicts the same of
+// the next ones, so levels up to twice its size skip the attempt and its
+// sort.
+class LevelTaker {
+ public:
+  template <class PointAt>
+  void take(KdTree& tree, std::size_t count, PointAt at, std::uint64_t t, std::vector<Index>& out) {
+    if (largeHullAt_ == 0 || count >= 2 * largeHullAt_) {
+      HullBuilder builder(std::max(kHullVertices, count / 4));
+      for (std::size_t k = 0; k < count; ++k) builder.add(at(k));
+      const std::vector<Point> hull = builder.take();
+      if (!hull.empty()) {
+        largeHullAt_ = 0;
+        takeFarFromAny(tree, hull, t, out);
+        return;
+      }
+      largeHullAt_ = count;
+    }
     for (std::size_t k = 0; k < count; ++k) takeFar(tree, at(k), t, out);
   }
-}
+
+ private:
+  std::size_t largeHullAt_ = 0;  // the size of the last level whose hull was large, or 0
+};
 
 }  // namespace
 
@@ -167,10 +180,8 @@ void Matcher::dropPairsBelow(std::uint64_t t) {
 
 std::uint64_t Matcher::smallestPair() const {
   std::uint64_t smallest = kInfinity;
-  for (Index u = 0; u < size(); ++u) {
-    assert(partner_[u] != kNone);
-    smallest = std::min(smallest, squaredTo(tree_, point(u), partner_[u]));
-  }
+  for (Index u = 0; u < size(); ++u)
+    if (partner_[u] != kNone) smallest = std::min(smallest, squaredTo(tree_, point(u), partner_[u]));
   return smallest;
 }
 
@@ -262,7 +273,7 @@ void Matcher::reopen() {
 }
 
 // Marks the closed alternating set of every dead unpaired point at once, a
-// level at a time (takeFarFromLevel).  Every tree point it takes
+// level at a time (LevelTaker).  Every tree point it takes
 // has a partner, since a dead point has no augmenting path, and the
 // partner joins the next level.
 std::size_t Matcher::exploreFromDead(std::uint64_t t) {
@@ -272,10 +283,11 @@ std::size_t Matcher::exploreFromDead(std::uint64_t t) {
   const std::size_t roots = reached_.size() - head;
   if (roots == 0) return 0;
   takenInBulk_ = true;
+  LevelTaker taker;
   while (head < reached_.size()) {
     const std::size_t end = reached_.size();
     found_.clear();
-    takeFarFromLevel(tree_, end - head, [&](std::size_t k) { return point(reached_[head + k]); }, t, found_);
+    taker.take(tree_, end - head, [&](std::size_t k) { return point(reached_[head + k]); }, t, found_);
     head = end;
     for (const Index p : found_) {
       taken_.push_back(p);
@@ -321,6 +333,92 @@ bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
   return false;
 }
 
+// A search for the widest path in the order of the values a path can reach,
+// as Dijkstra's is in the order of distance.  Everything that the points
+// reached so far, C, reach at the current value v is taken at once, a level
+// at a time, as a relabel takes it; then no edge leaving C is as far as v,
+// and the farthest one left, one dual walk of the two trees (farthestPair,
+// with C marked available in the searched-from tree), is the next value.
+// The first free tree point taken ends the widest path.  A tree point
+// records only the level that took it; the path is found back afterwards
+// by a scan of each level on it for a point far enough from it.
+std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
+  assert(reached_.empty() && taken_.empty() && unpaired() > 0);
+  ++work_.widestSearches;
+  takenInBulk_ = true;
+  // A range of reached_ and the value it was searched from at: some point
+  // of the range is at least that far from each tree point it took.
+  struct Level {
+    std::size_t begin, end;
+    std::uint64_t value;
+  };
+  std::vector<Level> levels;
+  std::vector<Index> takenBy(tree_.size, kNone);  // per tree position: its level
+  Index end = kNone;
+  LevelTaker taker;
+  // Takes what the points reached_[head ...] reach at `value`, level by
+  // level, until it takes a free tree point.
+  const auto spread = [&](std::size_t head, std::uint64_t value) {
+    while (head < reached_.size() && end == kNone) {
+      const std::size_t stop = reached_.size();
+      const auto level = static_cast<Index>(levels.size());
+      levels.push_back({head, stop, value});
+      found_.clear();
+      taker.take(tree_, stop - head, [&](std::size_t k) { return point(reached_[head + k]); }, value, found_);
+      head = stop;
+      for (const Index p : found_) {
+        taken_.push_back(p);
+        takenBy[p] = level;
+        const Index next = owner_[p];
+        if (next == kNone) {
+          end = p;
+          break;
+        }
+        // A point of `from` is reached only through its partner, once.
+        assert(!entered_[next]);
+        enter(next);
+      }
+    }
+  };
+  makeNoneAvailable(fromTree_);
+  for (const Index u : order_)
+    if (partner_[u] == kNone) enter(u);
+  spread(0, cap);
+  for (std::size_t marked = 0; end == kNone;) {
+    for (; marked < reached_.size(); ++marked) setAvailable(fromTree_, reached_[marked], true);
+    const FarthestPair next = farthestPair(fromTree_, tree_, 0);
+    // The tree has a free point, which every point of C is at distance 0 or
+    // more from, so an edge leaves C until the path ends.
+    assert(next.b != kNone);
+    const std::size_t head = reached_.size();
+    takenBy[next.b] = static_cast<Index>(levels.size());
+    levels.push_back({0, head, next.squared});
+    take(next.b);
+    if (owner_[next.b] == kNone) {
+      end = next.b;
+      break;
+    }
+    enter(owner_[next.b]);
+    spread(head, next.squared);
+  }
+  makeAllAvailable(fromTree_);
+  const std::uint64_t value = levels[takenBy[end]].value;
+  for (Index p = end;;) {
+    const Level& level = levels[takenBy[p]];
+    Index u = kNone;
+    for (std::size_t k = level.begin; k < level.end && u == kNone; ++k)
+      if (squaredTo(tree_, point(reached_[k]), p) >= level.value) u = reached_[k];
+    assert(u != kNone);
+    via_[p] = u;
+    if (partner_[u] == kNone) break;
+    p = partner_[u];
+  }
+  assert(value <= cap);
+  flipPath(end);
+  reopen();
+  return value;
+}
+
 std::size_t Matcher::unpaired() const {
   std::size_t count = 0;
   for (const Index p : partner_) count += p == kNone ? 1 : 0;
@@ -352,7 +450,8 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   std::size_t reachedLive = 0, reachedAll = 0;
   bool complete = true;
   Index stopLevel = 0;
-  // A level at a time, as takeFarFromLevel serves it.
+  // A level at a time, as a LevelTaker serves it.
+  LevelTaker taker;
   for (std::size_t head = 0; head < queue.size();) {
     const Index levelLabel = labels[queue[head]];
     if (reachedLive == live) {
@@ -362,7 +461,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
     }
     const std::size_t end = queue.size();
     found_.clear();
-    takeFarFromLevel(fromTree_, end - head, [&](std::size_t k) {
+    taker.take(fromTree_, end - head, [&](std::size_t k) {
       const Index p = queue[head + k];
       return Point{tree_.x[p], tree_.y[p]};
     }, t, found_);

@@ -27,12 +27,17 @@
 //  4. the dead points' closed alternating set is marked in one such level
 //     search, and the last one or two live points get a best-first search
 //     each.  The marks are what the Hall bound and the certificate read.
+// Apart from these, augmentWidest grows a pairing by one pair as far apart
+// as it can be, by a search in the order of the values paths can reach:
+// from a maximum pairing at a threshold with a few points unpaired, a few
+// such searches give T* and its pairing without a threshold to probe.
 // Points used up by a search are marked unavailable in the tree and opened
 // again from a log (or, after a bulk search, by recounting the tree).
 //
 // Cost: a global relabel or a closed-set search O(k + h b) for the k points
 // it reaches, the hull's h vertices and the b boxes they straddle; a push
-// O(log n) plus the boxes its query straddles; memory O(n).
+// O(log n) plus the boxes its query straddles; a widest search about a
+// relabel's work and one farthest pair per value it passes; memory O(n).
 #pragma once
 
 #include <cstdint>
@@ -56,6 +61,7 @@ struct MatcherWork {
   std::size_t relabels = 0;          // global relabels
   std::size_t relabelled = 0;        // points of `from` that they reached, in all
   std::size_t bestFirstSearches = 0;
+  std::size_t widestSearches = 0;
   std::size_t explored = 0;          // points of `from` entered by the searches
 };
 
@@ -92,7 +98,7 @@ class Matcher {
   void setGuide(std::vector<Point> points, const std::vector<Index>& index);
   // Drops every pair at squared distance below t.
   void dropPairsBelow(std::uint64_t t);
-  // The smallest squared distance of a pair; the pairing must be perfect.
+  // The smallest squared distance of a pair, kInfinity when there is none.
   std::uint64_t smallestPair() const;
   // The pairing, to restore it later with restore().
   std::vector<Index> partners() const { return partner_; }
@@ -107,6 +113,18 @@ class Matcher {
   // reopen: closedSet() and the unavailable tree points are then a union of
   // alternating trees, one per failed point, with no edge at t leaving them.
   std::size_t augment(std::uint64_t t);
+  // Flips a widest augmenting path and returns its value: over every
+  // alternating path from an unpaired point of `from` to a free tree point,
+  // the largest smallest squared distance of the pairs it makes, where a
+  // pair at `cap` or more counts as `cap`.  With the pairing's smallest pair
+  // at least `cap`, and no pairing with one pair more having every pair at
+  // cap or more, the result is a pairing with one pair more whose smallest
+  // pair is as large as it can be, the returned value.  (Take an optimal
+  // larger pairing M*: the augmenting path in the symmetric difference uses
+  // pairs of M* only, and flipping it keeps the rest.)  The condition then
+  // holds again at the returned value, so a maximum pairing at a threshold
+  // with k points unpaired reaches T* in k calls, each one search.
+  std::uint64_t augmentWidest(std::uint64_t cap);
   // How many points of `from` are unpaired.
   std::size_t unpaired() const;
   // Opens again everything that a search entered or used up.

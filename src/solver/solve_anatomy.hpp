@@ -21,6 +21,7 @@ struct SolveAnatomy {
   double trees = 0;     // the 2-d trees, the first bound and the matcher
   double augment = 0;   // making the pairings maximum
   double bound = 0;     // the Hall bounds
+  double widest = 0;    // the widest searches that end the search
 };
 
 // solve(), filling in the anatomy when it is not null and telling the

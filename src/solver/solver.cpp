@@ -39,7 +39,9 @@
 //
 // Cost: O(n log n) to build the trees and the first bound; each probe a few
 // explorations of the graph, O(n log n) tree work each on typical inputs,
-// and O(log(unpaired points) + 64) probes at worst.  Memory O(n).
+// and O(log(unpaired points) + 64) probes at worst, then up to
+// kWidestSearches widest searches of about one exploration each.  Memory
+// O(n).
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -176,6 +178,10 @@ class StageClock {
 // Hall steps in a row that may fail to halve the unpaired count before the
 // search gallops instead.
 constexpr std::size_t kSlowSteps = 4;
+// A maximum pairing with up to this many points unpaired ends the search
+// with one widest search per point, each about a probe's final relabel in
+// work: cheaper than the probes that would close in on T*.
+constexpr std::size_t kWidestSearches = 16;
 
 Pairing solve(std::span<const Point> left, std::span<const Point> right) {
   return solve(left, right, nullptr);
@@ -256,6 +262,20 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       previousFailed = false;
       if (lo == hi) break;
       lowPairing = m.partners();
+    } else if (failures <= kWidestSearches && failures == m.unpaired()) {
+      // A maximum pairing at t with a few points unpaired: every pairing
+      // with one pair more has a pair below t, so each widest search in
+      // turn makes the best pairing with one pair more, and the last one
+      // is perfect at T*.
+      m.reopen();
+      clock.lap(&a.augment);
+      std::uint64_t value = m.smallestPair();
+      for (std::size_t k = 0; k < failures; ++k) value = m.augmentWidest(value);
+      clock.lap(&a.widest);
+      assert(value >= lo && value < t && value <= hi);
+      lo = value;
+      lastPerfect = true;
+      break;
     } else {
       const std::uint64_t hall = m.hallBound(failures);
       m.reopen();
