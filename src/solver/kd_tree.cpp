@@ -456,6 +456,32 @@ bool cornersNear(const KdNode& x, const KdTree& b, const KdNode& y, Index j, std
   return true;
 }
 
+// Floor of a / b, for b > 0.
+std::int64_t floorDivide(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  if (q * b > a) --q;
+  return static_cast<std::int64_t>(q);
+}
+
+// Whether every point of node i of a is nearer than t to every point of
+// node j of b, by both nodes' slabs: i's slab lies in the hull of the
+// integer points around its four corners (whose exact places are
+// fractions), and each of those sixteen is tested against j's slab exactly.
+bool slabsNear(const KdTree& a, Index i, const KdTree& b, const KdNode& y, Index j, std::uint64_t t) {
+  const Slab& s = a.slabs[i];
+  const __int128 norm = std::int64_t{s.dx} * s.dx + std::int64_t{s.dy} * s.dy;
+  for (const std::int64_t u : {s.uMin, s.uMax})
+    for (const std::int64_t v : {s.vMin, s.vMax}) {
+      // The corner (u, v) back in a's coordinates: (dx u - dy v, dy u + dx v) / norm.
+      const std::int64_t cornerX = floorDivide(static_cast<__int128>(s.dx) * u - static_cast<__int128>(s.dy) * v, norm);
+      const std::int64_t cornerY = floorDivide(static_cast<__int128>(s.dy) * u + static_cast<__int128>(s.dx) * v, norm);
+      for (const std::int64_t cx : {cornerX, cornerX + 1})
+        for (const std::int64_t cy : {cornerY, cornerY + 1})
+          if (!slabNear(b, y, j, SlabQuery(b, {a.origin.x + cx, a.origin.y + cy}), t)) return false;
+    }
+  return true;
+}
+
 }  // namespace
 
 FarthestPair farthestPair(const KdTree& a, const KdTree& b, std::uint64_t floor) {
@@ -475,8 +501,11 @@ FarthestPair farthestPair(const KdTree& a, const KdTree& b, std::uint64_t floor)
     const KdNode& y = b.nodes[rb.node];
     if (x.available == 0 || y.available == 0 || pending.reach < need) continue;
     // Along a curve a pair of boxes reaches far beyond its points; either
-    // node's slab may show that the pair is all nearer than the best.
+    // node's slab against the other's box, or both slabs, may show that the
+    // pair is all nearer than the best.  Without both, pairs of boxes
+    // facing each other across a ring pass by the thousand.
     if (cornersNear(x, b, y, rb.node, need) || cornersNear(y, a, x, ra.node, need)) continue;
+    if (x.turned && y.turned && slabsNear(a, ra.node, b, y, rb.node, need)) continue;
     if (isLeaf(ra) && isLeaf(rb)) {
       for (Index p = ra.lo; p < ra.hi; ++p) {
         if (!a.available[p]) continue;

@@ -182,6 +182,9 @@ constexpr std::size_t kSlowSteps = 4;
 // with one widest search per point, each about a probe's final relabel in
 // work: cheaper than the probes that would close in on T*.
 constexpr std::size_t kWidestSearches = 16;
+// Fewer unpaired points than this never make the search halve the gap
+// instead of taking Hall steps, which are cheap on small sets.
+constexpr std::size_t kManyUnpaired = 1024;
 
 Pairing solve(std::span<const Point> left, std::span<const Point> right) {
   return solve(left, right, nullptr);
@@ -245,6 +248,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   bool lastPerfect = false;
   bool failedOnce = false;
   bool weak = false;  // whether the last Hall step gained too little
+  bool bisecting = false;  // whether the last failed probe left a good part unpaired
   bool previousFailed = false;  // whether the last probe failed, at lastFailedAt
   std::uint64_t lastFailedAt = 0;
   std::size_t slowSteps = 0;
@@ -282,6 +286,8 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       clock.lap(&a.bound);
       assert(hall < t);
       const std::uint64_t step = t - hall;
+      // A step across a good part of the gap gains enough, whatever the count.
+      const bool bigStep = step >= (hi - lo) / 4;
       hi = std::min(hi, hall);
       lastPerfect = false;
       failedOnce = true;
@@ -293,7 +299,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       const bool gaining = 2 * failures <= lastFailures || step / 2 >= lastStep;
       slowSteps = gaining ? 0 : slowSteps + 1;
       lastStep = step;
-      weak = failures >= lastFailures || slowSteps >= kSlowSteps;
+      weak = !bigStep && (failures >= lastFailures || slowSteps >= kSlowSteps);
       if (weak) slowSteps = 0;
       // Near T* the unpaired count falls about linearly with the threshold:
       // from the last two failed probes, the secant's zero predicts T*.
@@ -310,6 +316,17 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
         if (!lowPairing.empty()) break;
         // T* = 0 and no perfect pairing yet: any pairing attains it.
         t = 0;
+        continue;
+      }
+      // Far above T*, where a good part of a large set is left unpaired
+      // (the estimate fell in another regime of the answer, say), Hall steps
+      // and the secant gain little per probe and each probe is costly:
+      // halve the gap instead, and again after a perfect probe, until a
+      // probe fails with fewer unpaired.
+      bisecting = highUnpaired >= std::max<std::size_t>(n / 16, kManyUnpaired);
+      if (bisecting) {
+        ++a.bisections;
+        t = lo + (hi - lo) / 2 + 1;
         continue;
       }
       if (!weak) {
@@ -336,7 +353,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       // is that close.
       t = rise > 0 && hi - lo > rise ? lo + rise : hi;
       rise *= 2;
-    } else if (lastPerfect && !weak) {
+    } else if (lastPerfect && !weak && !bisecting) {
       // The Hall steps were gaining: take one from the best upper bound.
       t = hi;
     } else {
