@@ -242,9 +242,12 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // The first probe is just above an estimate when there is one, so that it
   // most likely fails with a Hall bound close to T*.
   const std::uint64_t margin = guess < hi ? guess / 200 : 0;
-  // When the bound is that close above the estimate, it is the better
-  // first probe: a perfect pairing there ends the search at once.
-  std::uint64_t t = guess < hi && hi - guess > 2 * margin ? guess + margin : hi;
+  // When the bound lies within 8 % above the estimate, it is the better
+  // first probe: the estimate tends to fall short on smooth inputs, whose
+  // answer then lies in that narrow range just below the bound, where a
+  // probe leaves few points unpaired (and a perfect one ends the search).
+  // Climbing to it from the estimate would take several perfect probes.
+  std::uint64_t t = guess < hi && hi - guess > 16 * margin ? guess + margin : hi;
   bool lastPerfect = false;
   bool failedOnce = false;
   bool weak = false;  // whether the last Hall step gained too little
