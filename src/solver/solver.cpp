@@ -366,8 +366,11 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
     }
     if (lastPerfect) {
       // From the perfect pairing less its pairs below t, or from the best
-      // pairing above, whichever leaves fewer points unpaired.
-      if (m.countPairsBelow(t) <= highUnpaired)
+      // pairing above, whichever leaves fewer points unpaired; but always
+      // from the perfect one while halving far above T*, where the pairing
+      // above leaves a large, hard set unpaired that every perfect probe
+      // would serve again.
+      if (bisecting || m.countPairsBelow(t) <= highUnpaired)
         m.dropPairsBelow(t);
       else
         m.restore(highPairing);
