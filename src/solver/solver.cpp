@@ -238,6 +238,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   std::vector<Index> lowPairing, highPairing;
   std::size_t highUnpaired = n;
   std::size_t lastFailures = n;
+  std::size_t lastUnpaired = n;  // what the last failed probe left unpaired
   std::uint64_t gallop = 0;
   // The first probe is just above an estimate when there is one, so that it
   // most likely fails with a Hall bound close to T*.
@@ -302,7 +303,10 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       const bool gaining = 2 * failures <= lastFailures || step / 2 >= lastStep;
       slowSteps = gaining ? 0 : slowSteps + 1;
       lastStep = step;
-      weak = !bigStep && (failures >= lastFailures || slowSteps >= kSlowSteps);
+      // The last probe may have stopped with points still live, so its
+      // proven failures understate what it left and only its unpaired
+      // count compares with this probe's failures.
+      weak = !bigStep && (failures >= lastUnpaired || slowSteps >= kSlowSteps);
       if (weak) slowSteps = 0;
       // Near T* the unpaired count falls about linearly with the threshold:
       // from the last two failed probes, the secant's zero predicts T*.
@@ -315,6 +319,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       previousFailed = true;
       lastFailedAt = t;
       lastFailures = failures;
+      lastUnpaired = highUnpaired;
       if (lo >= hi) {
         if (!lowPairing.empty()) break;
         // T* = 0 and no perfect pairing yet: any pairing attains it.
