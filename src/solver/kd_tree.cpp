@@ -69,6 +69,17 @@ struct SlabQuery {
     x = a.x >= tree.origin.x ? static_cast<std::int64_t>(ex) : -static_cast<std::int64_t>(ex);
     y = a.y >= tree.origin.y ? static_cast<std::int64_t>(ey) : -static_cast<std::int64_t>(ey);
   }
+  // The same for a place given in 128 bits, which may lie just beyond the
+  // 64-bit range (a slab's corner rounded outwards from points at its edge).
+  SlabQuery(const KdTree& tree, __int128 ax, __int128 ay) {
+    if (tree.slabs.empty()) return;
+    const __int128 ex = ax - tree.origin.x, ey = ay - tree.origin.y;
+    const auto reach = static_cast<__int128>(kSlabReach);
+    if (ex <= -reach || ex >= reach || ey <= -reach || ey >= reach) return;
+    on = true;
+    x = static_cast<std::int64_t>(ex);
+    y = static_cast<std::int64_t>(ey);
+  }
 };
 
 using Wide = unsigned __int128;
@@ -475,9 +486,11 @@ bool slabsNear(const KdTree& a, Index i, const KdTree& b, const KdNode& y, Index
       // The corner (u, v) back in a's coordinates: (dx u - dy v, dy u + dx v) / norm.
       const std::int64_t cornerX = floorDivide(static_cast<__int128>(s.dx) * u - static_cast<__int128>(s.dy) * v, norm);
       const std::int64_t cornerY = floorDivide(static_cast<__int128>(s.dy) * u + static_cast<__int128>(s.dx) * v, norm);
-      for (const std::int64_t cx : {cornerX, cornerX + 1})
-        for (const std::int64_t cy : {cornerY, cornerY + 1})
-          if (!slabNear(b, y, j, SlabQuery(b, {a.origin.x + cx, a.origin.y + cy}), t)) return false;
+      // In 128 bits: rounded outwards, a corner of a slab whose points reach
+      // the end of the 64-bit range lies one step beyond it.
+      for (const __int128 cx : {__int128{cornerX}, __int128{cornerX} + 1})
+        for (const __int128 cy : {__int128{cornerY}, __int128{cornerY} + 1})
+          if (!slabNear(b, y, j, SlabQuery(b, a.origin.x + cx, a.origin.y + cy), t)) return false;
     }
   return true;
 }
