@@ -15,6 +15,12 @@ std::uint64_t scanSquared(const Point& a, const Point& b) {
   return static_cast<std::uint64_t>(distance(a, b));
 }
 
+// A point at a random angle on the circle of this radius around 0.
+Point onCircle(std::mt19937_64& random, double radius) {
+  const double angle = std::uniform_real_distribution<double>(0, 6.283185307179586)(random);
+  return {std::llround(radius * std::cos(angle)), std::llround(radius * std::sin(angle))};
+}
+
 // A seeded set of up to 200 points, in a range that makes duplicates
 // common (seed % 3 == 0), rare, or that reaches 10^9; every fifth set lies
 // along a circle instead, where the nodes' turned boxes (slabs) bound them.
@@ -23,15 +29,8 @@ struct RandomSet {
   explicit RandomSet(std::uint64_t seed)
       : random(seed), range(seed % 3 == 0 ? 5 : seed % 3 == 1 ? 1000 : 1000000000), alongCircle(seed % 5 == 4) {
     points.resize(1 + random() % 200);
-    for (Point& p : points) {
-      if (!alongCircle) {
-        p = {coordinate(), coordinate()};
-        continue;
-      }
-      const double angle = std::uniform_real_distribution<double>(0, 6.283185307179586)(random);
-      const auto r = static_cast<double>(range);
-      p = {std::llround(r * std::cos(angle)), std::llround(r * std::sin(angle))};
-    }
+    for (Point& p : points)
+      p = alongCircle ? onCircle(random, static_cast<double>(range)) : Point{coordinate(), coordinate()};
   }
   std::int64_t coordinate() { return std::uniform_int_distribution<std::int64_t>(-range, range)(random); }
   // A query point: on a circle, often a point of the set, whose far disk at
@@ -244,20 +243,17 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
 // points on each of two circles, one inside the other, where the boxes of
 // a farthest pair are small beside their distance and the slabs decide.
 TEST(KdTree, FarthestPairAgreesWithAScan) {
-  const auto onCircle = [](std::mt19937_64& random, std::size_t count, double radius) {
+  const auto circle = [](std::mt19937_64& random, std::size_t count, double radius) {
     std::vector<Point> points(count);
-    for (Point& p : points) {
-      const double angle = std::uniform_real_distribution<double>(0, 6.283185307179586)(random);
-      p = {std::llround(radius * std::cos(angle)), std::llround(radius * std::sin(angle))};
-    }
+    for (Point& p : points) p = onCircle(random, radius);
     return points;
   };
   for (std::uint64_t seed = 1; seed <= 320; ++seed) {
     RandomSet one(seed), other(seed + 15000);
     std::mt19937_64& random = one.random;
     if (seed > 300) {
-      one.points = onCircle(random, 1500, 3e8);
-      other.points = onCircle(random, 1500, seed % 2 == 0 ? 3e8 : 1e9);
+      one.points = circle(random, 1500, 3e8);
+      other.points = circle(random, 1500, seed % 2 == 0 ? 3e8 : 1e9);
     }
     KdTree a = buildKdTree(one.points), b = buildKdTree(other.points);
     const bool few = seed % 4 == 0;

@@ -99,11 +99,6 @@ int writeOut(const std::string& text) {
   return 0;
 }
 
-// Closes an input file opened for the run.
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 std::optional<ProgressPrinter> startProgress(const Options& options, int inputFd) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   if (options.progress == ProgressMode::off ||

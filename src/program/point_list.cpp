@@ -46,7 +46,7 @@ bool readLine(std::string_view text, std::size_t line, Point& point) {
   if (i == text.size() || text[i] == '#') return false;
   // Fields are split at blanks and at commas; a comma needs a field on
   // each side of it.
-  std::string_view fields[3];
+  std::string_view fields[2];
   std::size_t count = 0;
   bool afterComma = false;
   for (;;) {
@@ -75,10 +75,6 @@ bool readLine(std::string_view text, std::size_t line, Point& point) {
   point = {coordinate(fields[0], "x", line), coordinate(fields[1], "y", line)};
   return true;
 }
-
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 

@@ -51,4 +51,9 @@ struct ReadOptions {
 Instance readInstance(std::FILE* in, const ReadOptions& options = {});
 Instance readInstance(std::string_view text, const ReadOptions& options = {});
 
+// Closes a file opened for reading, as the deleter of a unique_ptr<FILE>.
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 }  // namespace bottleneck_pairing

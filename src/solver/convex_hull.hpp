@@ -9,6 +9,7 @@
 // Cost: O(k log k) for k points; memory O(k).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,12 @@ namespace bottleneck_pairing {
 // The hull's vertices in counter-clockwise order: one point when all points
 // coincide, two when they are collinear.  Precondition: points not empty.
 std::vector<Point> convexHull(std::vector<Point> points);
+
+// The most vertices that a hull of a set of `points` points may have for a
+// 2-d tree over it to serve farthest-point queries, which always end at a
+// hull vertex, better than the set's own tree: 4096, or a sixteenth of the
+// set.
+inline std::size_t hullTreeLimit(std::size_t points) { return std::max<std::size_t>(4096, points / 16); }
 
 // The hull of a stream of points in memory that follows the hull, not the
 // stream: points gather in a buffer that is cut down to its hull whenever

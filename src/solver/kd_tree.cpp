@@ -61,14 +61,7 @@ std::uint64_t minSquared(const KdNode& box, const Point& a) {
 struct SlabQuery {
   bool on = false;
   std::int64_t x = 0, y = 0;
-  SlabQuery(const KdTree& tree, const Point& a) {
-    if (tree.slabs.empty()) return;
-    const std::uint64_t ex = gap(a.x, tree.origin.x), ey = gap(a.y, tree.origin.y);
-    if (ex >= kSlabReach || ey >= kSlabReach) return;
-    on = true;
-    x = a.x >= tree.origin.x ? static_cast<std::int64_t>(ex) : -static_cast<std::int64_t>(ex);
-    y = a.y >= tree.origin.y ? static_cast<std::int64_t>(ey) : -static_cast<std::int64_t>(ey);
-  }
+  SlabQuery(const KdTree& tree, const Point& a) : SlabQuery(tree, __int128{a.x}, __int128{a.y}) {}
   // The same for a place given in 128 bits, which may lie just beyond the
   // 64-bit range (a slab's corner rounded outwards from points at its edge).
   SlabQuery(const KdTree& tree, __int128 ax, __int128 ay) {

@@ -29,10 +29,9 @@ constexpr std::size_t kPointsPerPush = 16;
 // points: each vertex costs a box test at the nodes it may reach.
 constexpr std::size_t kHullVertices = 24;
 // Up to this many hull vertices, the Hall bound scans a hull for each
-// farthest point instead of asking a tree; up to kHullTree vertices (or a
-// sixteenth of the set), it asks a tree over the hull.
+// farthest point instead of asking a tree; up to hullTreeLimit, it asks a
+// tree over the hull.
 constexpr std::size_t kHullScan = 256;
-constexpr std::size_t kHullTree = 4096;
 constexpr std::size_t kMinimumWindow = 256;
 // After this many global relabels in one augment, once some points are
 // proven dead, push-relabel stops and the probe fails with those.  Far
@@ -339,9 +338,9 @@ bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
 // at a time, as a relabel takes it; then no edge leaving C is as far as v,
 // and the farthest one left, one dual walk of the two trees (farthestPair,
 // with C marked available in the searched-from tree), is the next value.
-// The first free tree point taken ends the widest path.  A tree point
-// records only the level that took it; the path is found back afterwards
-// by a scan of each level on it for a point far enough from it.
+// The first free tree point taken ends the widest path.  A tree point that
+// a level took records only the level; the path is found back afterwards
+// by a scan of each such level on it for a point far enough from it.
 std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
   assert(reached_.empty() && taken_.empty() && unpaired() > 0);
   ++work_.widestSearches;
@@ -353,8 +352,11 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
     std::uint64_t value;
   };
   std::vector<Level> levels;
-  std::vector<Index> takenBy(tree_.size, kNone);  // per tree position: its level
+  // Per tree position: the level that took it, or kNone when one farthest
+  // pair did, whose point of `from` is then in via_ already.
+  std::vector<Index> takenBy(tree_.size, kNone);
   Index end = kNone;
+  std::uint64_t widest = 0;  // the path's value, once `end` is found
   LevelTaker taker;
   // Takes what the points reached_[head ...] reach at `value`, level by
   // level, until it takes a free tree point.
@@ -372,6 +374,7 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
         const Index next = owner_[p];
         if (next == kNone) {
           end = p;
+          widest = value;
           break;
         }
         // A point of `from` is reached only through its partner, once.
@@ -390,33 +393,34 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
     // The tree has a free point, which every point of C is at distance 0 or
     // more from, so an edge leaves C until the path ends.
     assert(next.b != kNone);
-    const std::size_t head = reached_.size();
-    takenBy[next.b] = static_cast<Index>(levels.size());
-    levels.push_back({0, head, next.squared});
     take(next.b);
+    via_[next.b] = next.a;
     if (owner_[next.b] == kNone) {
       end = next.b;
+      widest = next.squared;
       break;
     }
+    const std::size_t head = reached_.size();
     enter(owner_[next.b]);
     spread(head, next.squared);
   }
   makeAllAvailable(fromTree_);
-  const std::uint64_t value = levels[takenBy[end]].value;
   for (Index p = end;;) {
-    const Level& level = levels[takenBy[p]];
-    Index u = kNone;
-    for (std::size_t k = level.begin; k < level.end && u == kNone; ++k)
-      if (squaredTo(tree_, point(reached_[k]), p) >= level.value) u = reached_[k];
-    assert(u != kNone);
-    via_[p] = u;
+    if (takenBy[p] != kNone) {
+      const Level& level = levels[takenBy[p]];
+      std::size_t k = level.begin;
+      while (k < level.end && squaredTo(tree_, point(reached_[k]), p) < level.value) ++k;
+      assert(k < level.end);
+      via_[p] = reached_[k];
+    }
+    const Index u = via_[p];
     if (partner_[u] == kNone) break;
     p = partner_[u];
   }
-  assert(value <= cap);
+  assert(widest <= cap);
   flipPath(end);
   reopen();
-  return value;
+  return widest;
 }
 
 std::size_t Matcher::unpaired() const {
@@ -505,14 +509,20 @@ bool Matcher::pushRelabel(std::uint64_t t) {
   const std::uint64_t limit64 = std::min<std::uint64_t>(2 * std::uint64_t{size()} + 1, kNone - 2);
   const auto limit = static_cast<Index>(limit64);
   bool keepOld = false;
-  std::size_t window = 0, pushes = 0, live = 0, relabels = 0;
+  std::size_t window = 0, pushes = 0, live = 0, dead = 0, relabels = 0;
   const auto relabel = [&] {
     window = std::max(kMinimumWindow, globalRelabel(t, keepOld) / kPointsPerPush);
     keepOld = true;
     pushes = 0;
     active_.clear();
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
-      if (partner_[*it] == kNone && !dead_[*it]) active_.push_back(*it);
+    dead = 0;
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+      if (partner_[*it] != kNone) continue;
+      if (dead_[*it])
+        ++dead;
+      else
+        active_.push_back(*it);
+    }
     live = active_.size();
     ++relabels;
   };
@@ -520,8 +530,7 @@ bool Matcher::pushRelabel(std::uint64_t t) {
   while (!active_.empty() && live > 0) {
     if (pushes >= window) {
       if (live <= kFewUnpaired) return false;
-      if (relabels >= kRelabelsBeforeBound && std::find(dead_.begin(), dead_.end(), std::uint8_t{1}) != dead_.end())
-        return true;
+      if (relabels >= kRelabelsBeforeBound && dead > 0) return true;
       relabel();
       continue;
     }
@@ -532,6 +541,7 @@ bool Matcher::pushRelabel(std::uint64_t t) {
     if (lowest.first >= limit) {
       dead_[u] = 1;
       --live;
+      ++dead;
       continue;
     }
     const Index p = lowest.position;
@@ -613,8 +623,8 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
     return best;
   };
   const std::size_t outsideCount = tree_.size - taken_.size();
-  HullBuilder outsideHull(std::max(kHullTree, outsideCount / 16));
-  HullBuilder insideHull(std::max(kHullTree, reached_.size() / 16));
+  HullBuilder outsideHull(hullTreeLimit(outsideCount));
+  HullBuilder insideHull(hullTreeLimit(reached_.size()));
   for (Index p = 0; p < tree_.size; ++p)
     if (tree_.available[p]) outsideHull.add({tree_.x[p], tree_.y[p]});
   for (const Index u : reached_) insideHull.add(point(u));

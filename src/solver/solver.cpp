@@ -58,10 +58,6 @@
 namespace bottleneck_pairing {
 namespace {
 
-// A hull up to this many vertices (or a sixteenth of its set) is worth a
-// tree of its own for farthest-point queries.
-constexpr std::size_t kHullTreeLimit = 4096;
-
 // The smallest, over the points of `from`, of the squared distance to its
 // farthest point of `to`: a bound on T* only when every point of `from`
 // must be paired.  The farthest point of a set from anywhere is a vertex of
@@ -71,7 +67,7 @@ constexpr std::size_t kHullTreeLimit = 4096;
 // along a stretch of it, the hull's vertices are far sparser than the
 // points there.
 std::uint64_t upperBound(std::span<const Point> from, std::span<const Point> to, const KdTree& toTree) {
-  HullBuilder builder(std::max<std::size_t>(kHullTreeLimit, to.size() / 16));
+  HullBuilder builder(hullTreeLimit(to.size()));
   for (const Point& p : to) builder.add(p);
   const std::vector<Point> hull = builder.take();
   const KdTree hullTree = hull.empty() ? KdTree{} : buildKdTree(hull);
@@ -259,7 +255,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   std::uint64_t lastStep = 0;  // how far the last Hall step went below its probe
   std::uint64_t rise = margin;
   for (;;) {
-    if (observer) observer({SolveStage::probing, a.probes, t, lastPerfect ? 0 : m.unpaired()});
+    if (observer) observer({SolveStage::probing, a.probes, t, lastPerfect ? 0 : highUnpaired});
     ++a.probes;
     const std::size_t failures = m.augment(t);
     clock.lap(&a.augment);
