@@ -278,10 +278,8 @@ struct ParseTiming {
 // takes for them.
 ParseTiming timeParseLists(const Instance& instance, int reps) {
   std::string texts[2];
-  for (const int side : {0, 1}) {
-    for (const Point& p : side == 0 ? instance.left : instance.right)
-      texts[side] += std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
-  }
+  appendPointList(texts[0], instance.left);
+  appendPointList(texts[1], instance.right);
   Instance parsed;
   const auto read = [&] {
     parsed.left = readPointList(texts[0]);
