@@ -75,7 +75,7 @@ TEST(Distributions, PairingAndCertificateHoldUpToTwoThousandPoints) {
 // whose every pair ties the answer, the estimate plus its margin passes the
 // upper bound itself, and on the two rings T* lies where far pairs exist
 // only in a narrow band, so that probes stop with some points still live.
-// On the three rings at 20 000 points the sample's answer lies in another
+// On the three rings at 20 000 points (seed 26) the sample's answer lies in another
 // regime than the whole's: the first probe leaves more than a sixteenth
 // unpaired, and the search halves the gap from there.
 TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
@@ -84,7 +84,7 @@ TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
     std::size_t n;
     std::uint64_t seed;
   } cases[] = {{"uniform", 8000, 7}, {"clusters", 8000, 7}, {"ladder", 8000, 7}, {"two-rings", 8000, 7},
-               {"circles", 20000, 1}};
+               {"circles", 20000, 26}};
   int ran = 0;
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(expectProved(c.name, c.n, c.seed));

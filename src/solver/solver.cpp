@@ -11,8 +11,8 @@
 // Idea: search mostly down from above with a pairing that only grows.  No
 // point that must be paired can be paired farther than its farthest point of
 // the other set, so the smallest such distance bounds T* from above.  From
-// 4 000 points on, the first probe is just above the answer for a random
-// twentieth of each set, which lands within a percent or so of T*.  At each
+// 4 000 points on, the first probe is just above the answer for every
+// twentieth point of each set, which lands within a percent or so of T*.  At each
 // threshold t the matcher grows the pairing (matcher.hpp).  When it is not
 // perfect, the Hall set of the points it proved unpairable bounds T* again,
 // strictly below t and at an actual pair's squared distance, and the next
@@ -46,7 +46,6 @@
 #include <cassert>
 #include <chrono>
 #include <limits>
-#include <random>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "convex_hull.hpp"
@@ -82,35 +81,38 @@ std::uint64_t upperBound(std::span<const Point> from, std::span<const Point> to,
   return bound;
 }
 
-// An estimate of T* for a large instance, from a random twentieth of each
-// set: on clustered inputs it lands within a fraction of a percent of T*,
-// where the farthest-partner bound may be twice too high.  It tends to fall
-// short on smooth inputs, whose optimum grows with n, and a sample too small
-// is not worth its probe: kInfinity below 4 000 points.  Down to there it
-// pays on clustered and curved inputs, whose descent from the farthest-
-// partner bound may take dozens of failed probes, each costly.
-// A random twentieth of each set, solved; the sample keeps the sets'
-// proportions, so that it is paired the way the whole is.
+// An estimate of T* for a large instance, from every twentieth point of
+// each set in its tree's order: on clustered inputs it lands within a
+// fraction of a percent of T*, where the farthest-partner bound may be twice
+// too high.  It tends to fall short on smooth inputs, whose optimum grows
+// with n, and a sample too small is not worth its probe: kInfinity below
+// 4 000 points.  Down to there it pays on clustered and curved inputs, whose
+// descent from the farthest-partner bound may take dozens of failed probes,
+// each costly.
+// The sample keeps the sets' proportions, so that it is paired the way the
+// whole is, and it keeps them in every region too: each subtree of either
+// tree holds a range of positions, of which the sample takes a twentieth
+// to within one point.  A random sample would miscount each region by
+// about the square root of its sample size, and where T* turns on how many
+// points of each set a region holds (groups, circles), that noise alone
+// puts the sample's answer in another regime.
 struct Sample {
   std::uint64_t squared = kInfinity;  // kInfinity: no sample
   std::vector<Point> left, right;
   std::vector<std::size_t> partner;
 };
 
-Sample estimate(std::span<const Point> left, std::span<const Point> right) {
+Sample estimate(const KdTree& left, const KdTree& right) {
   constexpr std::size_t kSampleFrom = 4000;
   Sample result;
-  if (std::min(left.size(), right.size()) < kSampleFrom) return result;
-  std::mt19937_64 random(left.size());
-  const auto sample = [&](std::span<const Point> points) {
-    const std::size_t m = points.size() / 20;
-    // The first m of a partial Fisher-Yates shuffle of the indices.
-    std::vector<Index> index(points.size());
-    for (Index i = 0; i < index.size(); ++i) index[i] = i;
+  if (std::min(left.size, right.size) < kSampleFrom) return result;
+  const auto sample = [](const KdTree& tree) {
+    // The middle position of each of m equal stretches of the tree's order.
+    const std::size_t m = tree.size / 20;
     std::vector<Point> chosen(m);
     for (std::size_t k = 0; k < m; ++k) {
-      std::swap(index[k], index[k + random() % (index.size() - k)]);
-      chosen[k] = points[index[k]];
+      const std::size_t p = (2 * k + 1) * std::size_t{tree.size} / (2 * m);
+      chosen[k] = {tree.x[p], tree.y[p]};
     }
     return chosen;
   };
@@ -196,12 +198,12 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   SolveAnatomy scratch;
   SolveAnatomy& a = anatomy != nullptr ? *anatomy : scratch;
   StageClock clock(anatomy);
-  const Sample sample = estimate(left, right);
-  const std::uint64_t guess = sample.squared;
-  clock.lap(&a.estimate);
-
   KdTree leftTree = buildKdTree(left);
   KdTree rightTree = buildKdTree(right);
+  clock.lap(&a.trees);
+  const Sample sample = estimate(leftTree, rightTree);
+  const std::uint64_t guess = sample.squared;
+  clock.lap(&a.estimate);
   // With equal sizes every point of both sets is paired: search from the
   // more constrained set, the one whose point sets the bound.  Otherwise
   // only the smaller set's points must be paired, so only they bound T*,
