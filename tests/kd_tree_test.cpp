@@ -208,10 +208,11 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
       std::sort(taken.begin(), taken.end());
       ASSERT_EQ(taken, expected) << "seed " << seed << " take " << take;
     }
-    // takeFarFromAny, from a few sources at once: the points far from at
-    // least one of them, among those still left.
+    // takeFarFromAny, from a few sources at once, or from hundreds (a
+    // level along a curve has its every point on its hull): the points far
+    // from at least one of them, among those still left.
     for (int take = 0; take < 3; ++take) {
-      std::vector<Point> sources(1 + random() % 6);
+      std::vector<Point> sources(take == 2 && seed % 4 == 0 ? 100 + random() % 400 : 1 + random() % 6);
       for (Point& a : sources) a = {coordinate(), coordinate()};
       const std::uint64_t t = scanSquared(sources[0], points[random() % n]);
       std::vector<Index> expected, taken;

@@ -348,47 +348,50 @@ Index takeFarBelow(KdTree& tree, const Point& a, const SlabQuery& q, std::uint64
   return taken;
 }
 
-// takeFarFromAny below r, for the sources active[0 .. count) (those that
+// takeFarFromAny below r, for the sources lists[begin .. end) (those that
 // may still be far from some point of r's box; a child's box lies inside
 // its parent's, so a source too near all of a box stays so below it).
-// `scratch` holds each depth's active list after the one above.  Returns
-// how many points it took.
+// Each depth appends its list to `lists` after its parent's, so that the
+// lists take as much memory as the sources still active along the path.
+// Returns how many points it took.
 Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
                           const std::vector<SlabQuery>& queries, std::uint64_t threshold,
-                          std::vector<Index>& out, Range r, const std::uint32_t* active,
-                          std::size_t count, std::uint32_t* scratch) {
+                          std::vector<Index>& out, Range r, std::vector<std::uint32_t>& lists,
+                          std::size_t begin, std::size_t end) {
   KdNode& node = tree.nodes[r.node];
   if (node.available == 0) return 0;
-  std::size_t kept = 0;
+  const std::size_t kept = lists.size();
   bool allFar = false;
-  for (std::size_t k = 0; k < count; ++k) {
-    const Point& a = sources[active[k]];
-    const SlabQuery& q = queries[active[k]];
+  for (std::size_t k = begin; k < end; ++k) {
+    const std::uint32_t source = lists[k];
+    const Point& a = sources[source];
+    const SlabQuery& q = queries[source];
     if (maxSquared(node, a) < threshold || slabNear(tree, node, r.node, q, threshold)) continue;
-    scratch[kept++] = active[k];
+    lists.push_back(source);
     if (minSquared(node, a) >= threshold || slabFar(tree, node, r.node, q, threshold)) {
       allFar = true;
       break;
     }
   }
-  if (kept == 0) return 0;
+  const std::size_t keptEnd = lists.size();
   Index taken = 0;
-  if (allFar || isLeaf(r)) {
+  if (keptEnd == kept) {
+    // Every source is near all of the box.
+  } else if (allFar || isLeaf(r)) {
     for (Index p = r.lo; p < r.hi; ++p) {
       if (!tree.available[p]) continue;
       bool far = allFar;
-      for (std::size_t k = 0; k < kept && !far; ++k) far = squaredTo(tree, sources[scratch[k]], p) >= threshold;
+      for (std::size_t k = kept; k < keptEnd && !far; ++k) far = squaredTo(tree, sources[lists[k]], p) >= threshold;
       if (!far) continue;
       tree.available[p] = 0;
       out.push_back(p);
       ++taken;
     }
   } else {
-    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), scratch, kept,
-                                 scratch + kept);
-    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), scratch, kept,
-                                 scratch + kept);
+    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), lists, kept, keptEnd);
+    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), lists, kept, keptEnd);
   }
+  lists.resize(kept);
   node.available -= taken;
   return taken;
 }
@@ -398,14 +401,12 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
 void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64_t threshold,
                     std::vector<Index>& out) {
   if (sources.empty()) return;
-  // Each depth keeps at most all the sources: depth times their count.
-  std::vector<std::uint32_t> scratch((kStackDepth + 1) * sources.size());
-  for (std::uint32_t k = 0; k < sources.size(); ++k) scratch[k] = k;
+  std::vector<std::uint32_t> lists(sources.size());
+  for (std::uint32_t k = 0; k < sources.size(); ++k) lists[k] = k;
   std::vector<SlabQuery> queries;
   queries.reserve(sources.size());
   for (const Point& a : sources) queries.emplace_back(tree, a);
-  takeFarFromAnyBelow(tree, sources, queries, threshold, out, {0, 0, tree.size}, scratch.data(), sources.size(),
-                      scratch.data() + sources.size());
+  takeFarFromAnyBelow(tree, sources, queries, threshold, out, {0, 0, tree.size}, lists, 0, sources.size());
 }
 
 void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out) {

@@ -24,10 +24,6 @@ constexpr std::size_t kFewUnpaired = 2;
 // about as much as those pushes.  Never fewer than kMinimumWindow, below
 // which a relabel costs more than the pushes it guides.
 constexpr std::size_t kPointsPerPush = 16;
-// A relabel's level is served by one walk of the tree against its hull when
-// the hull has at most this many vertices, or a quarter of the level's
-// points: each vertex costs a box test at the nodes it may reach.
-constexpr std::size_t kHullVertices = 24;
 // Up to this many hull vertices, the Hall bound scans a hull for each
 // farthest point instead of asking a tree; up to hullTreeLimit, it asks a
 // tree over the hull.
@@ -44,33 +40,17 @@ constexpr std::size_t kRelabelsBeforeBound = 8;
 
 // Takes from `tree` every available point far from some point of a level
 // (the `count` points that `at` gives): one walk of the tree against the
-// level's hull when that is small, since the farthest point of a set from
-// anywhere is a hull vertex; otherwise a query per point of the level.
-// One serves each breadth-first search: a level whose hull proved large
-// (points along a curve are all vertices of theirs) predicts the same of
-// the next ones, so levels up to twice its size skip the attempt and its
-// sort.
-class LevelTaker {
- public:
-  template <class PointAt>
-  void take(KdTree& tree, std::size_t count, PointAt at, std::uint64_t t, std::vector<Index>& out) {
-    if (largeHullAt_ == 0 || count >= 2 * largeHullAt_) {
-      HullBuilder builder(std::max(kHullVertices, count / 4));
-      for (std::size_t k = 0; k < count; ++k) builder.add(at(k));
-      const std::vector<Point> hull = builder.take();
-      if (!hull.empty()) {
-        largeHullAt_ = 0;
-        takeFarFromAny(tree, hull, t, out);
-        return;
-      }
-      largeHullAt_ = count;
-    }
-    for (std::size_t k = 0; k < count; ++k) takeFar(tree, at(k), t, out);
-  }
-
- private:
-  std::size_t largeHullAt_ = 0;  // the size of the last level whose hull was large, or 0
-};
+// level's hull, since the farthest point of a set from anywhere is a hull
+// vertex.  Along a curve nearly every point of a level is a vertex, and
+// one walk against them all still costs less than a query per point,
+// which would descend the tree's top again for each and test each box
+// that straddles its far disk once per point instead of once per walk.
+template <class PointAt>
+void takeFarFromLevel(KdTree& tree, std::size_t count, PointAt at, std::uint64_t t, std::vector<Index>& out) {
+  HullBuilder builder(count);
+  for (std::size_t k = 0; k < count; ++k) builder.add(at(k));
+  takeFarFromAny(tree, builder.take(), t, out);
+}
 
 }  // namespace
 
@@ -272,7 +252,7 @@ void Matcher::reopen() {
 }
 
 // Marks the closed alternating set of every dead unpaired point at once, a
-// level at a time (LevelTaker).  Every tree point it takes
+// level at a time (takeFarFromLevel).  Every tree point it takes
 // has a partner, since a dead point has no augmenting path, and the
 // partner joins the next level.
 std::size_t Matcher::exploreFromDead(std::uint64_t t) {
@@ -282,11 +262,10 @@ std::size_t Matcher::exploreFromDead(std::uint64_t t) {
   const std::size_t roots = reached_.size() - head;
   if (roots == 0) return 0;
   takenInBulk_ = true;
-  LevelTaker taker;
   while (head < reached_.size()) {
     const std::size_t end = reached_.size();
     found_.clear();
-    taker.take(tree_, end - head, [&](std::size_t k) { return point(reached_[head + k]); }, t, found_);
+    takeFarFromLevel(tree_, end - head, [&](std::size_t k) { return point(reached_[head + k]); }, t, found_);
     head = end;
     for (const Index p : found_) {
       taken_.push_back(p);
@@ -357,7 +336,6 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
   std::vector<Index> takenBy(tree_.size, kNone);
   Index end = kNone;
   std::uint64_t widest = 0;  // the path's value, once `end` is found
-  LevelTaker taker;
   // Takes what the points reached_[head ...] reach at `value`, level by
   // level, until it takes a free tree point.
   const auto spread = [&](std::size_t head, std::uint64_t value) {
@@ -366,7 +344,7 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
       const auto level = static_cast<Index>(levels.size());
       levels.push_back({head, stop, value});
       found_.clear();
-      taker.take(tree_, stop - head, [&](std::size_t k) { return point(reached_[head + k]); }, value, found_);
+      takeFarFromLevel(tree_, stop - head, [&](std::size_t k) { return point(reached_[head + k]); }, value, found_);
       head = stop;
       for (const Index p : found_) {
         taken_.push_back(p);
@@ -454,8 +432,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   std::size_t reachedLive = 0, reachedAll = 0;
   bool complete = true;
   Index stopLevel = 0;
-  // A level at a time, as a LevelTaker serves it.
-  LevelTaker taker;
+  // A level at a time, as takeFarFromLevel serves it.
   for (std::size_t head = 0; head < queue.size();) {
     const Index levelLabel = labels[queue[head]];
     if (reachedLive == live) {
@@ -465,7 +442,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
     }
     const std::size_t end = queue.size();
     found_.clear();
-    taker.take(fromTree_, end - head, [&](std::size_t k) {
+    takeFarFromLevel(fromTree_, end - head, [&](std::size_t k) {
       const Index p = queue[head + k];
       return Point{tree_.x[p], tree_.y[p]};
     }, t, found_);

@@ -17,8 +17,8 @@
 //     tree point over the tree of the searched-from set, makes the labels
 //     exact again; it runs a level at a time, and the points far from some
 //     point of a level are those far from some vertex of the level's convex
-//     hull, so one walk of the tree against a few vertices serves the whole
-//     level.  Points it never reaches have no augmenting path: dead.  Many
+//     hull, so one walk of the tree against those vertices serves the
+//     whole level.  Points it never reaches have no augmenting path: dead.  Many
 //     paths share one relabel, where a search per path, or a layered phase,
 //     would explore the whole graph again for each of the few paths that
 //     squeeze through a near-tight cut.  After a few relabels, once some
