@@ -487,8 +487,38 @@ bool Matcher::pushRelabel(std::uint64_t t) {
   const auto limit = static_cast<Index>(limit64);
   bool keepOld = false;
   std::size_t window = 0, pushes = 0, live = 0, dead = 0, relabels = 0;
+  // Tree points per label (labels are even).  A label that no tree point
+  // holds any more is a gap: labels fall by at most 2 along an alternating
+  // path, so no tree point labelled above it reaches a free one.  Those are
+  // labelled absent at once, and the points that reach only them turn dead
+  // at their next push, instead of pushing each other's labels up by 2 a
+  // push until the next relabel (pushes behind a saturated cut).
+  std::vector<Index> count;
+  Index highest = 0;
+  const auto countLabels = [&] {
+    count.assign(limit / 2 + 2, 0);
+    highest = 0;
+    for (const Index l : tree_.label) {
+      if (l == kNone) continue;
+      assert(l % 2 == 0 && l / 2 < count.size());
+      ++count[l / 2];
+      highest = std::max(highest, l);
+    }
+  };
+  const auto closeGap = [&](Index gap) {
+    std::vector<Index> labels = tree_.label;
+    for (Index& l : labels)
+      if (l != kNone && l > gap) {
+        --count[l / 2];
+        l = kNone;
+      }
+    highest = gap;
+    setLabels(tree_, std::move(labels));
+    ++work_.gaps;
+  };
   const auto relabel = [&] {
     window = std::max(kMinimumWindow, globalRelabel(t, keepOld) / kPointsPerPush);
+    countLabels();
     keepOld = true;
     pushes = 0;
     active_.clear();
@@ -532,7 +562,13 @@ bool Matcher::pushRelabel(std::uint64_t t) {
     }
     partner_[u] = p;
     owner_[p] = u;
-    setLabel(tree_, p, lowest.second >= limit - 2 ? kNone : lowest.second + 2);
+    const Index next = lowest.second >= limit - 2 ? kNone : lowest.second + 2;
+    setLabel(tree_, p, next);
+    if (next != kNone) {
+      ++count[next / 2];
+      highest = std::max(highest, next);
+    }
+    if (--count[lowest.first / 2] == 0 && lowest.first < highest) closeGap(lowest.first);
     ++work_.pushes;
     ++pushes;
   }

@@ -60,6 +60,7 @@ struct MatcherWork {
   std::size_t pushes = 0;
   std::size_t relabels = 0;          // global relabels
   std::size_t relabelled = 0;        // points of `from` that they reached, in all
+  std::size_t gaps = 0;              // labels left empty by pushes, above which all is dead
   std::size_t bestFirstSearches = 0;
   std::size_t widestSearches = 0;
   std::size_t explored = 0;          // points of `from` entered by the searches
