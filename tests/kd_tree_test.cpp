@@ -195,6 +195,7 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
     // that the ones before left available.
     makeAllAvailable(tree);
     std::vector<bool> left(n, true);
+    std::vector<Index> allTaken;
     for (int take = 0; take < 5; ++take) {
       const Point a{coordinate(), coordinate()};
       const std::uint64_t t = scanSquared(a, points[random() % n]);
@@ -205,6 +206,7 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
           left[p] = false;
         }
       takeFar(tree, a, t, taken);
+      allTaken.insert(allTaken.end(), taken.begin(), taken.end());
       std::sort(taken.begin(), taken.end());
       ASSERT_EQ(taken, expected) << "seed " << seed << " take " << take;
     }
@@ -225,10 +227,22 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
         }
       }
       takeFarFromAny(tree, sources, t, taken);
+      allTaken.insert(allTaken.end(), taken.begin(), taken.end());
       std::sort(taken.begin(), taken.end());
       ASSERT_EQ(taken, expected) << "seed " << seed << " sources " << sources.size();
     }
-    makeAllAvailable(tree);
+    // Back whole, by a recount of the whole tree or, on odd seeds, of the
+    // taken points' paths only: every node's counts as a whole recount's.
+    KdTree whole = tree;
+    makeAllAvailable(whole);
+    if (seed % 2 == 1)
+      makeAvailableAgain(tree, allTaken);
+    else
+      makeAllAvailable(tree);
+    for (std::size_t k = 0; k < tree.nodes.size(); ++k) {
+      ASSERT_EQ(tree.nodes[k].available, whole.nodes[k].available) << "seed " << seed << " node " << k;
+      ASSERT_EQ(tree.nodes[k].availableFree, whole.nodes[k].availableFree) << "seed " << seed << " node " << k;
+    }
     std::vector<Index> all;
     collectFar(tree, points[0], 0, all);
     ASSERT_EQ(all.size(), n) << "seed " << seed;

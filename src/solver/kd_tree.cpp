@@ -211,8 +211,9 @@ Index nodeCount(Range r) {
   return std::max(nodeCount(lowChild(r)), nodeCount(highChild(r)));
 }
 
-// Recomputes the counts and the smallest label of r's subtree from its points.
-void refresh(KdTree& tree, Range r) {
+// Recomputes the counts and the smallest label of node r: a leaf's from its
+// points, another's from its children, which must be up to date.
+void recount(KdTree& tree, Range r) {
   KdNode& node = tree.nodes[r.node];
   if (isLeaf(r)) {
     node.available = node.availableFree = 0;
@@ -224,13 +225,20 @@ void refresh(KdTree& tree, Range r) {
     }
     return;
   }
-  refresh(tree, lowChild(r));
-  refresh(tree, highChild(r));
   const KdNode& low = tree.nodes[lowChild(r).node];
   const KdNode& high = tree.nodes[highChild(r).node];
   node.available = low.available + high.available;
   node.availableFree = low.availableFree + high.availableFree;
   node.minLabel = std::min(low.minLabel, high.minLabel);
+}
+
+// Recomputes the counts and the smallest label of r's subtree from its points.
+void refresh(KdTree& tree, Range r) {
+  if (!isLeaf(r)) {
+    refresh(tree, lowChild(r));
+    refresh(tree, highChild(r));
+  }
+  recount(tree, r);
 }
 
 template <class Update>
@@ -699,6 +707,21 @@ void setLabel(KdTree& tree, Index position, Index label) {
     const Index m = std::min(tree.nodes[lowChild(up).node].minLabel, tree.nodes[highChild(up).node].minLabel);
     if (tree.nodes[up.node].minLabel == m) break;
     tree.nodes[up.node].minLabel = m;
+  }
+}
+
+void makeAvailableAgain(KdTree& tree, const std::vector<Index>& positions) {
+  for (const Index p : positions) tree.available[p] = 1;
+  // Each path recounted from its leaf up: a node shared by several paths
+  // is last recounted after all of its children on them.
+  std::array<Range, kStackDepth> path;
+  for (const Index p : positions) {
+    std::size_t depth = 0;
+    for (Range r{0, 0, tree.size};; r = p < middle(r) ? lowChild(r) : highChild(r)) {
+      path[depth++] = r;
+      if (isLeaf(r)) break;
+    }
+    while (depth > 0) recount(tree, path[--depth]);
   }
 }
 

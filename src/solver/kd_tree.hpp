@@ -157,6 +157,12 @@ void setLabel(KdTree& tree, Index position, Index label);
 void makeAllAvailable(KdTree& tree);
 // Makes every point unavailable, in O(n).
 void makeNoneAvailable(KdTree& tree);
+// Makes the points at `positions` available again, which must include every
+// point that takeFar or takeFarFromAny took since the counts were last
+// whole (the counts below a box they emptied are recounted only through
+// these points' paths): O(k (log n + leaf size)) for k positions, for
+// searches that used up a small part of the tree.
+void makeAvailableAgain(KdTree& tree, const std::vector<Index>& positions);
 
 // Changes the availability or the free state of the point at a position,
 // keeping every count on its path up to date.

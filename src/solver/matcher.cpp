@@ -29,6 +29,10 @@ constexpr std::size_t kPointsPerPush = 16;
 // tree over the hull.
 constexpr std::size_t kHullScan = 256;
 constexpr std::size_t kMinimumWindow = 256;
+// A search that used up at most one in this many tree points is undone
+// along their paths, in O(log n) each, instead of by a recount of the whole
+// tree: a widest search from a few points often reaches only a few dozen.
+constexpr std::size_t kFewTaken = 16;
 // After this many global relabels in one augment, once some points are
 // proven dead, push-relabel stops and the probe fails with those.  Far
 // above T*, where many points compete for a few far partners in a narrow
@@ -243,11 +247,17 @@ void Matcher::reopen() {
     return;
   }
   // takeFar leaves counts below the boxes it emptied as they were, so the
-  // tree's counts are rebuilt whole.
+  // counts are rebuilt: along the used-up points' paths when they are few,
+  // else whole.
   for (const Index u : reached_) entered_[u] = 0;
   reached_.clear();
+  // Every point a search used up is in taken_, once.
+  assert(static_cast<std::size_t>(std::count(tree_.available.begin(), tree_.available.end(), 0)) == taken_.size());
+  if (taken_.size() <= tree_.size / kFewTaken)
+    makeAvailableAgain(tree_, taken_);
+  else
+    makeAllAvailable(tree_);
   taken_.clear();
-  makeAllAvailable(tree_);
   takenInBulk_ = false;
 }
 
@@ -331,9 +341,10 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
     std::uint64_t value;
   };
   std::vector<Level> levels;
-  // Per tree position: the level that took it, or kNone when one farthest
-  // pair did, whose point of `from` is then in via_ already.
-  std::vector<Index> takenBy(tree_.size, kNone);
+  // Per tree point taken, in the order of taken_: the level that took it,
+  // or kNone when one farthest pair did, whose point of `from` is then in
+  // via_ already.
+  std::vector<Index> takenBy;
   Index end = kNone;
   std::uint64_t widest = 0;  // the path's value, once `end` is found
   // Takes what the points reached_[head ...] reach at `value`, level by
@@ -346,9 +357,10 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
       found_.clear();
       takeFarFromLevel(tree_, stop - head, [&](std::size_t k) { return point(reached_[head + k]); }, value, found_);
       head = stop;
+      // Every point the walk took is used up, the ones after a free one too.
+      taken_.insert(taken_.end(), found_.begin(), found_.end());
+      takenBy.resize(taken_.size(), level);
       for (const Index p : found_) {
-        taken_.push_back(p);
-        takenBy[p] = level;
         const Index next = owner_[p];
         if (next == kNone) {
           end = p;
@@ -361,17 +373,32 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
       }
     }
   };
-  makeNoneAvailable(fromTree_);
-  for (const Index u : order_)
+  for (Index u = 0; u < size(); ++u)
     if (partner_[u] == kNone) enter(u);
   spread(0, cap);
+  // C is marked available in the searched-from tree once it is large; a
+  // small one gets a tree of its own for each farthest pair, so that the
+  // search costs what it reaches, not a recount of the whole tree.
+  bool marking = false;
   for (std::size_t marked = 0; end == kNone;) {
-    for (; marked < reached_.size(); ++marked) setAvailable(fromTree_, reached_[marked], true);
-    const FarthestPair next = farthestPair(fromTree_, tree_, 0);
+    FarthestPair next;
+    if (!marking && reached_.size() <= fromTree_.size / kFewTaken) {
+      std::vector<Point> reached(reached_.size());
+      for (std::size_t k = 0; k < reached.size(); ++k) reached[k] = point(reached_[k]);
+      const KdTree own = buildKdTree(reached);
+      next = farthestPair(own, tree_, 0);
+      if (next.a != kNone) next.a = reached_[own.id[next.a]];
+    } else {
+      if (!marking) makeNoneAvailable(fromTree_);
+      marking = true;
+      for (; marked < reached_.size(); ++marked) setAvailable(fromTree_, reached_[marked], true);
+      next = farthestPair(fromTree_, tree_, 0);
+    }
     // The tree has a free point, which every point of C is at distance 0 or
     // more from, so an edge leaves C until the path ends.
     assert(next.b != kNone);
     take(next.b);
+    takenBy.push_back(kNone);
     via_[next.b] = next.a;
     if (owner_[next.b] == kNone) {
       end = next.b;
@@ -382,10 +409,28 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
     enter(owner_[next.b]);
     spread(head, next.squared);
   }
-  makeAllAvailable(fromTree_);
+  if (marking) makeAllAvailable(fromTree_);
+  // The level that took a tree point on the path: by a search of the taken
+  // points sorted by position when they are few, else from an array over
+  // the tree.
+  std::vector<std::pair<Index, Index>> byPosition;
+  std::vector<Index> byTree;
+  if (taken_.size() <= tree_.size / kFewTaken) {
+    for (std::size_t k = 0; k < taken_.size(); ++k) byPosition.emplace_back(taken_[k], takenBy[k]);
+    std::sort(byPosition.begin(), byPosition.end());
+  } else {
+    byTree.assign(tree_.size, kNone);
+    for (std::size_t k = 0; k < taken_.size(); ++k) byTree[taken_[k]] = takenBy[k];
+  }
+  const auto levelOf = [&](Index p) {
+    if (!byTree.empty()) return byTree[p];
+    const auto it = std::lower_bound(byPosition.begin(), byPosition.end(), std::pair<Index, Index>{p, 0});
+    assert(it != byPosition.end() && it->first == p);
+    return it->second;
+  };
   for (Index p = end;;) {
-    if (takenBy[p] != kNone) {
-      const Level& level = levels[takenBy[p]];
+    if (const Index taker = levelOf(p); taker != kNone) {
+      const Level& level = levels[taker];
       std::size_t k = level.begin;
       while (k < level.end && squaredTo(tree_, point(reached_[k]), p) < level.value) ++k;
       assert(k < level.end);
