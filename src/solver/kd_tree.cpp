@@ -41,12 +41,6 @@ std::uint64_t gap(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-std::uint64_t maxSquared(const KdNode& box, const Point& a) {
-  const std::uint64_t dx = std::max(gap(a.x, box.minX), gap(a.x, box.maxX));
-  const std::uint64_t dy = std::max(gap(a.y, box.minY), gap(a.y, box.maxY));
-  return dx * dx + dy * dy;
-}
-
 namespace {
 
 // Squared distance from a to the nearest point of the box.

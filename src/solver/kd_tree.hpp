@@ -23,6 +23,7 @@
 // farthest pair the pairs of boxes that may reach as far as it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -73,7 +74,15 @@ struct KdTree {
 // The squared distance from a to the farthest corner of a box: an upper
 // bound, in O(1), on how far any point of the box is from a.  Box bounds
 // are unsigned: see the header comment.
-std::uint64_t maxSquared(const KdNode& box, const Point& a);
+// Inline: every query calls it once per box it tests.
+inline std::uint64_t maxSquared(const KdNode& box, const Point& a) {
+  const auto gap = [](std::int64_t u, std::int64_t v) {
+    return u > v ? static_cast<std::uint64_t>(u - v) : static_cast<std::uint64_t>(v - u);
+  };
+  const std::uint64_t dx = std::max(gap(a.x, box.minX), gap(a.x, box.maxX));
+  const std::uint64_t dy = std::max(gap(a.y, box.minY), gap(a.y, box.maxY));
+  return dx * dx + dy * dy;
+}
 
 // Builds the tree with every point available and free.
 KdTree buildKdTree(std::span<const Point> points);
