@@ -52,13 +52,18 @@ std::string hullFault(const std::vector<Point>& points, const std::vector<Point>
   return "";
 }
 
-// Seeded sets with duplicates and collinear runs, in small and huge
-// coordinates, in squares and diamonds; the streaming builder on long streams, so that it cuts its
-// buffer and filters points many times, must give the same hull.
+// Seeded sets with duplicates and collinear runs, in small, large and
+// huge coordinates (beyond what a double holds exactly), in squares and
+// diamonds, and within one unit of a steep line, where orientations in
+// doubles would err; the streaming builder on long streams, so that it
+// cuts its buffer and filters points many times, must give the same hull.
 TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuilderAgrees) {
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     std::mt19937_64 random(seed);
-    const std::int64_t range = seed % 3 == 0 ? 4 : seed % 3 == 1 ? 1000 : 3'000'000'000;
+    const std::int64_t range = seed % 7 == 5 ? std::int64_t{1} << 60
+                               : seed % 3 == 0 ? 4
+                               : seed % 3 == 1 ? 1000
+                                               : 3'000'000'000;
     const auto coordinate = [&] {
       return std::uniform_int_distribution<std::int64_t>(-range, range)(random);
     };
@@ -69,8 +74,11 @@ TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuilderAgrees) {
     const bool diamond = n >= 20000 && seed % 20 == 10;
     for (Point& p : points) {
       if (seed % 4 == 0) {
-        const std::int64_t t = coordinate();
+        const std::int64_t t = coordinate() / 2;
         p = {t, 2 * t};  // all on one line
+      } else if (seed % 4 == 2 && range > 1000) {
+        const std::int64_t t = coordinate() / 4;
+        p = {t, 3 * t + static_cast<std::int64_t>(random() % 3) - 1};  // near one line
       } else if (diamond) {
         do p = {coordinate(), coordinate()};
         while (std::abs(p.x) + std::abs(p.y) > range);

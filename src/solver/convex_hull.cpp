@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace bottleneck_pairing {
 namespace {
@@ -11,6 +12,31 @@ __int128 turn(const Point& o, const Point& a, const Point& b) {
   const __int128 ax = static_cast<__int128>(a.x) - o.x, ay = static_cast<__int128>(a.y) - o.y;
   const __int128 bx = static_cast<__int128>(b.x) - o.x, by = static_cast<__int128>(b.y) - o.y;
   return ax * by - ay * bx;
+}
+
+// The sign of ex * py - ey * px for integers ex .. py, or 0 when doubles
+// cannot tell it.  Converting each operand, each product and the
+// difference rounds by a relative 2^-53 at most, so the computed
+// difference lies within 2^-51 of the products' sum from the exact one: a
+// difference beyond 2^-50 of that sum has the exact sign.  Only nearly
+// collinear triples are left to the exact 128-bit product, which costs
+// several times as much.
+int crossSign(double ex, double ey, double px, double py) {
+  const double l = ex * py, r = ey * px;
+  const double bound = (std::fabs(l) + std::fabs(r)) * 0x1p-50;
+  return l - r > bound ? 1 : r - l > bound ? -1 : 0;
+}
+
+// Whether (o, a, b) turns left.
+bool leftTurn(const Point& o, const Point& a, const Point& b) {
+  std::int64_t ax = 0, ay = 0, bx = 0, by = 0;
+  if (!__builtin_sub_overflow(a.x, o.x, &ax) && !__builtin_sub_overflow(a.y, o.y, &ay) &&
+      !__builtin_sub_overflow(b.x, o.x, &bx) && !__builtin_sub_overflow(b.y, o.y, &by)) {
+    const int sign = crossSign(static_cast<double>(ax), static_cast<double>(ay), static_cast<double>(bx),
+                               static_cast<double>(by));
+    if (sign != 0) return sign > 0;
+  }
+  return turn(o, a, b) > 0;
 }
 
 }  // namespace
@@ -24,12 +50,12 @@ std::vector<Point> convexHull(std::vector<Point> points) {
   std::vector<Point> hull(2 * points.size());
   std::size_t k = 0;
   for (const Point& p : points) {
-    while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 0) --k;
+    while (k >= 2 && !leftTurn(hull[k - 2], hull[k - 1], p)) --k;
     hull[k++] = p;
   }
   const std::size_t lower = k + 1;
   for (std::size_t i = points.size() - 1; i-- > 0;) {
-    while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+    while (k >= lower && !leftTurn(hull[k - 2], hull[k - 1], points[i])) --k;
     hull[k++] = points[i];
   }
   hull.resize(k - 1);
@@ -55,6 +81,7 @@ void HullBuilder::cut() {
     overflow_ = true;
     buffer_ = {};
     inside_ = {};
+    edges_ = {};
     return;
   }
   next_ = 2 * buffer_.size() + 4096;
@@ -63,7 +90,7 @@ void HullBuilder::cut() {
   constexpr std::size_t kFilterVertices = 16;
   if (buffer_.size() <= kFilterVertices) {
     inside_ = buffer_;
-    findBox();
+    setInside();
     return;
   }
   const auto key = [](const Point& v, int direction) -> __int128 {
@@ -90,13 +117,37 @@ void HullBuilder::cut() {
   chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
   inside_.clear();
   for (const std::size_t k : chosen) inside_.push_back(buffer_[k]);
-  findBox();
+  setInside();
 }
 
 bool HullBuilder::strictlyInside(const Point& p) const {
-  for (std::size_t k = 0, previous = inside_.size() - 1; k < inside_.size(); previous = k++)
-    if (turn(inside_[previous], inside_[k], p) <= 0) return false;
+  if (edges_.empty() || p.x < -kNear || p.x > kNear || p.y < -kNear || p.y > kNear) {
+    for (std::size_t k = 0, previous = inside_.size() - 1; k < inside_.size(); previous = k++)
+      if (!leftTurn(inside_[previous], inside_[k], p)) return false;
+    return true;
+  }
+  // Every difference below fits in 64 bits.
+  for (std::size_t k = 0; k < edges_.size(); ++k) {
+    const Edge& e = edges_[k];
+    const int sign = crossSign(e.dx, e.dy, static_cast<double>(p.x - e.x), static_cast<double>(p.y - e.y));
+    if (sign > 0) continue;
+    if (sign < 0 || turn(inside_[k == 0 ? inside_.size() - 1 : k - 1], inside_[k], p) <= 0) return false;
+  }
   return true;
+}
+
+void HullBuilder::setInside() {
+  edges_.clear();
+  const bool near = std::all_of(inside_.begin(), inside_.end(), [](const Point& v) {
+    return v.x >= -kNear && v.x <= kNear && v.y >= -kNear && v.y <= kNear;
+  });
+  if (near && inside_.size() >= 3)
+    for (std::size_t k = 0, previous = inside_.size() - 1; k < inside_.size(); previous = k++) {
+      const Point& a = inside_[previous];
+      const Point& b = inside_[k];
+      edges_.push_back({a.x, a.y, static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y)});
+    }
+  findBox();
 }
 
 // A box whose corners lie strictly inside the filter polygon, so that by

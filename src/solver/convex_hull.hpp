@@ -48,6 +48,8 @@ class HullBuilder {
  private:
   void cut();
   bool strictlyInside(const Point& p) const;
+  // Sets up the filter for a new inside_.
+  void setInside();
   // Holds no point: its minima lie above its maxima.
   static constexpr Box kNoBox{1, 0, 1, 0};
   void findBox();
@@ -57,6 +59,15 @@ class HullBuilder {
   bool overflow_ = false;
   std::vector<Point> buffer_;
   std::vector<Point> inside_;  // a convex polygon, counter-clockwise, inside the hull so far
+  // Its edges, each from the vertex before: the start and the direction, for
+  // a test in doubles where every coordinate is within kNear of the origin;
+  // empty when some vertex is not.
+  struct Edge {
+    std::int64_t x, y;
+    double dx, dy;
+  };
+  static constexpr std::int64_t kNear = std::int64_t{1} << 49;
+  std::vector<Edge> edges_;
   Box box_ = kNoBox;             // a box strictly inside inside_
 };
 
