@@ -469,6 +469,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   std::vector<Index> labels(tree_.size, kNone);
   std::vector<Index>& queue = path_;
   queue.clear();
+  nearest_.clear();
   for (Index p = 0; p < tree_.size; ++p)
     if (owner_[p] == kNone) {
       labels[p] = 0;
@@ -498,6 +499,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
       if (next == kNone) {
         assert(!dead_[u]);
         ++reachedLive;
+        nearest_.push_back(u);
       } else {
         labels[next] = levelLabel + 2;
         queue.push_back(next);
@@ -568,13 +570,11 @@ bool Matcher::pushRelabel(std::uint64_t t) {
     pushes = 0;
     active_.clear();
     dead = 0;
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-      if (partner_[*it] != kNone) continue;
-      if (dead_[*it])
-        ++dead;
-      else
-        active_.push_back(*it);
-    }
+    for (Index u = 0; u < size(); ++u)
+      if (partner_[u] == kNone && dead_[u]) ++dead;
+    // Nearest to a free tree point first: their short paths go through
+    // before the far points' chains contend for the same few partners.
+    active_.assign(nearest_.rbegin(), nearest_.rend());
     live = active_.size();
     ++relabels;
   };
