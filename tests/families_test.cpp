@@ -77,20 +77,23 @@ TEST(Distributions, PairingAndCertificateHoldUpToTwoThousandPoints) {
 // only in a narrow band, so that probes stop with some points still live.
 // On the three rings at 20 000 points (seed 26) the sample's answer lies in another
 // regime than the whole's: the first probe leaves more than a sixteenth
-// unpaired, and the search halves the gap from there.
+// unpaired, and the search halves the gap from there.  On the two rings at
+// 20 000 points the first probe, at the upper bound, leaves as many
+// unpaired before any probe has succeeded: the next one is at the estimate,
+// from an empty pairing.
 TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
   const struct {
     const char* name;
     std::size_t n;
     std::uint64_t seed;
   } cases[] = {{"uniform", 8000, 7}, {"clusters", 8000, 7}, {"ladder", 8000, 7}, {"two-rings", 8000, 7},
-               {"circles", 20000, 26}};
+               {"circles", 20000, 26}, {"two-rings", 20000, 7}};
   int ran = 0;
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(expectProved(c.name, c.n, c.seed));
     ++ran;
   }
-  EXPECT_EQ(ran, 5);
+  EXPECT_EQ(ran, 6);
 }
 
 }  // namespace

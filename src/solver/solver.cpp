@@ -249,6 +249,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   std::uint64_t t = guess < hi && hi - guess > 16 * margin ? guess + margin : hi;
   bool lastPerfect = false;
   bool failedOnce = false;
+  bool probedGuess = false;  // whether a probe was placed at the estimate itself
   bool weak = false;  // whether the last Hall step gained too little
   bool bisecting = false;  // whether the last failed probe left a good part unpaired
   bool previousFailed = false;  // whether the last probe failed, at lastFailedAt
@@ -332,7 +333,19 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       bisecting = highUnpaired >= std::max<std::size_t>(n / 16, kManyUnpaired);
       if (bisecting) {
         ++a.bisections;
-        t = lo + (hi - lo) / 2 + 1;
+        // With no perfect pairing yet, the estimate splits the gap better
+        // than its middle does: it lies within a fraction of a percent of
+        // T* more often than not, where halving from 0 would take a probe
+        // per halving to climb back to it.  That probe starts afresh: the
+        // failed probe left thousands unpaired in a hard remainder, where
+        // the guided greedy pass pairs nearly all at the estimate.
+        if (lowPairing.empty() && guess > lo && guess < hi && !probedGuess) {
+          probedGuess = true;
+          t = guess;
+          m.restore(std::vector<Index>(n, kNone));
+        } else {
+          t = lo + (hi - lo) / 2 + 1;
+        }
         continue;
       }
       if (!weak) {
