@@ -71,8 +71,11 @@ void HullBuilder::add(const Point& p) {
 }
 
 std::vector<Point> HullBuilder::take() {
-  if (!overflow_ && !buffer_.empty()) cut();
-  return overflow_ ? std::vector<Point>{} : std::move(buffer_);
+  if (overflow_ || buffer_.empty()) return {};
+  // The last cut needs no filter: no point comes after it.
+  buffer_ = convexHull(std::move(buffer_));
+  if (buffer_.size() > limit_) return {};
+  return std::move(buffer_);
 }
 
 void HullBuilder::cut() {
