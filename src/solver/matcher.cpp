@@ -85,8 +85,7 @@ std::uint64_t Matcher::reach(Index u) const { return maxSquared(tree_.nodes[0], 
 void Matcher::setGuide(std::vector<Point> points, const std::vector<Index>& index) {
   assert(index.size() == partner_.size());
   guidePoints_ = std::move(points);
-  guideIndex_.resize(index.size());
-  for (Index u = 0; u < size(); ++u) guideIndex_[u] = index[fromTree_.id[u]];
+  guideIndex_ = index;
 }
 
 std::size_t Matcher::countPairsBelow(std::uint64_t t) const {

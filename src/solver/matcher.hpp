@@ -94,7 +94,7 @@ class Matcher {
   // stage then takes the free far point nearest to it, instead of the most
   // constrained one.  From a solved sample, this carries the sample's
   // global plan (which groups pair with which) over to the whole set.
-  // `index` gives, by the caller's index of each point, its place in
+  // `index` gives, by each point's position in fromTree, its place in
   // `points`.
   void setGuide(std::vector<Point> points, const std::vector<Index>& index);
   // Drops every pair at squared distance below t.

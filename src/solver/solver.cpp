@@ -125,8 +125,8 @@ Sample estimate(const KdTree& left, const KdTree& right) {
 }
 
 // The guide for the matcher: the points of the sample's pairing on the
-// searched-to side, and for each point of `from` the one paired with a
-// sample point near it (found in O(log n), not always the nearest).  The
+// searched-to side, and for each point of `from`, by its position in the
+// tree, the one paired with a sample point near it (found in O(log n), not always the nearest).  The
 // sample is searched from its smaller side as the whole is, so every sample
 // point of the searched-from side has a partner.
 struct Guide {
@@ -134,7 +134,7 @@ struct Guide {
   std::vector<Index> index;
 };
 
-Guide guideFrom(const Sample& sample, std::span<const Point> from, bool fromLeft) {
+Guide guideFrom(const Sample& sample, const KdTree& from, bool fromLeft) {
   const std::vector<Point>& near = fromLeft ? sample.left : sample.right;
   Guide guide;
   guide.points.resize(near.size());
@@ -146,8 +146,10 @@ Guide guideFrom(const Sample& sample, std::span<const Point> from, bool fromLeft
       guide.points[sample.partner[i]] = sample.left[i];
   }
   const KdTree tree = buildKdTree(near);
-  guide.index.resize(from.size());
-  for (std::size_t u = 0; u < from.size(); ++u) guide.index[u] = tree.id[nearby(tree, from[u])];
+  // In the order of the tree of `from`, so that consecutive queries walk
+  // the same part of the sample's tree.
+  guide.index.resize(from.size);
+  for (Index q = 0; q < from.size; ++q) guide.index[q] = tree.id[nearby(tree, {from.x[q], from.y[q]})];
   return guide;
 }
 
@@ -222,7 +224,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   const std::size_t n = std::min(left.size(), right.size());
   Matcher m(std::move(fromLeft ? rightTree : leftTree), std::move(fromLeft ? leftTree : rightTree));
   if (guess != kInfinity) {
-    Guide guide = guideFrom(sample, fromLeft ? left : right, fromLeft);
+    Guide guide = guideFrom(sample, m.fromTree(), fromLeft);
     m.setGuide(std::move(guide.points), guide.index);
   }
   clock.lap(&a.trees);
