@@ -73,11 +73,13 @@ Matcher::Matcher(KdTree tree, KdTree fromTree)
   // corner of the other set's box, in O(1): an exact farthest-point query
   // would cost far more on some inputs (points on a circle), for an order
   // that is only a preference.
-  std::vector<std::uint64_t> reaches(n);
-  for (Index u = 0; u < n; ++u) reaches[u] = reach(u);
+  // Sorted as pairs, not through an index into the reaches: on millions
+  // of points the indirection misses the cache at every comparison.
+  std::vector<std::pair<std::uint64_t, Index>> byReach(n);
+  for (Index u = 0; u < n; ++u) byReach[u] = {reach(u), u};
+  std::sort(byReach.begin(), byReach.end());
   order_.resize(n);
-  for (Index u = 0; u < n; ++u) order_[u] = u;
-  std::sort(order_.begin(), order_.end(), [&](Index a, Index b) { return reaches[a] < reaches[b]; });
+  for (Index k = 0; k < n; ++k) order_[k] = byReach[k].second;
 }
 
 std::uint64_t Matcher::reach(Index u) const { return maxSquared(tree_.nodes[0], point(u)); }
