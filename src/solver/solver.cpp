@@ -126,9 +126,9 @@ Sample estimate(const KdTree& left, const KdTree& right) {
 
 // The guide for the matcher: the points of the sample's pairing on the
 // searched-to side, and for each point of `from`, by its position in the
-// tree, the one paired with a sample point near it (found in O(log n), not always the nearest).  The
-// sample is searched from its smaller side as the whole is, so every sample
-// point of the searched-from side has a partner.
+// tree, the one paired with a sample point near it (found in O(log n), not
+// always the nearest).  The sample is searched from its smaller side as the
+// whole is, so every sample point of the searched-from side has a partner.
 struct Guide {
   std::vector<Point> points;
   std::vector<Index> index;
