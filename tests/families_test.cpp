@@ -88,12 +88,7 @@ TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
     std::uint64_t seed;
   } cases[] = {{"uniform", 8000, 7}, {"clusters", 8000, 7}, {"ladder", 8000, 7}, {"two-rings", 8000, 7},
                {"circles", 20000, 26}, {"two-rings", 20000, 7}};
-  int ran = 0;
-  for (const auto& c : cases) {
-    ASSERT_NO_FATAL_FAILURE(expectProved(c.name, c.n, c.seed));
-    ++ran;
-  }
-  EXPECT_EQ(ran, 6);
+  for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(expectProved(c.name, c.n, c.seed));
 }
 
 }  // namespace

@@ -231,14 +231,11 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
       std::sort(taken.begin(), taken.end());
       ASSERT_EQ(taken, expected) << "seed " << seed << " sources " << sources.size();
     }
-    // Back whole, by a recount of the whole tree or, on odd seeds, of the
-    // taken points' paths only: every node's counts as a whole recount's.
+    // Back whole by a recount of the taken points' paths only: every node's
+    // counts as a recount of the whole tree's.
     KdTree whole = tree;
     makeAllAvailable(whole);
-    if (seed % 2 == 1)
-      makeAvailableAgain(tree, allTaken);
-    else
-      makeAllAvailable(tree);
+    makeAvailableAgain(tree, allTaken);
     for (std::size_t k = 0; k < tree.nodes.size(); ++k) {
       ASSERT_EQ(tree.nodes[k].available, whole.nodes[k].available) << "seed " << seed << " node " << k;
       ASSERT_EQ(tree.nodes[k].availableFree, whole.nodes[k].availableFree) << "seed " << seed << " node " << k;

@@ -35,10 +35,6 @@ Index middle(const Range& r) { return r.lo + (r.hi - r.lo) / 2; }
 Range lowChild(const Range& r) { return {2 * r.node + 1, r.lo, middle(r)}; }
 Range highChild(const Range& r) { return {2 * r.node + 2, middle(r), r.hi}; }
 
-std::uint64_t gap(std::int64_t a, std::int64_t b) {
-  return a > b ? static_cast<std::uint64_t>(a - b) : static_cast<std::uint64_t>(b - a);
-}
-
 }  // namespace
 
 namespace {

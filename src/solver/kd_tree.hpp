@@ -71,14 +71,16 @@ struct KdTree {
   Index size = 0;
 };
 
+// |a - b| without overflow, for coordinates of one instance.
+inline std::uint64_t gap(std::int64_t a, std::int64_t b) {
+  return a > b ? static_cast<std::uint64_t>(a - b) : static_cast<std::uint64_t>(b - a);
+}
+
 // The squared distance from a to the farthest corner of a box: an upper
 // bound, in O(1), on how far any point of the box is from a.  Box bounds
-// are unsigned: see the header comment.
-// Inline: every query calls it once per box it tests.
+// are unsigned: see the header comment.  Inline: every query calls it once
+// per box it tests.
 inline std::uint64_t maxSquared(const KdNode& box, const Point& a) {
-  const auto gap = [](std::int64_t u, std::int64_t v) {
-    return u > v ? static_cast<std::uint64_t>(u - v) : static_cast<std::uint64_t>(v - u);
-  };
   const std::uint64_t dx = std::max(gap(a.x, box.minX), gap(a.x, box.maxX));
   const std::uint64_t dy = std::max(gap(a.y, box.minY), gap(a.y, box.maxY));
   return dx * dx + dy * dy;

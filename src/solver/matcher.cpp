@@ -461,7 +461,8 @@ std::size_t Matcher::unpaired() const {
 // is reached; the points not reached by then get the next level as a lower
 // bound.  A search that runs out first proves that the unpaired points it
 // never reached have no augmenting path: they are dead for this threshold,
-// and so are the tree points it never reached.  Returns how many points of
+// and so are the tree points it never reached.  Leaves in active_ the live
+// unpaired points it reached, nearest first, and returns how many points of
 // `from` it reached.
 std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   ++work_.relabels;
@@ -470,7 +471,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   std::vector<Index> labels(tree_.size, kNone);
   std::vector<Index>& queue = path_;
   queue.clear();
-  nearest_.clear();
+  active_.clear();
   for (Index p = 0; p < tree_.size; ++p)
     if (owner_[p] == kNone) {
       labels[p] = 0;
@@ -500,7 +501,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
       if (next == kNone) {
         assert(!dead_[u]);
         ++reachedLive;
-        nearest_.push_back(u);
+        active_.push_back(u);
       } else {
         labels[next] = levelLabel + 2;
         queue.push_back(next);
@@ -553,14 +554,14 @@ bool Matcher::pushRelabel(std::uint64_t t) {
       highest = std::max(highest, l);
     }
   };
-  const auto closeGap = [&](Index gap) {
+  const auto closeGap = [&](Index empty) {
     std::vector<Index> labels = tree_.label;
     for (Index& l : labels)
-      if (l != kNone && l > gap) {
+      if (l != kNone && l > empty) {
         --count[l / 2];
         l = kNone;
       }
-    highest = gap;
+    highest = empty;
     setLabels(tree_, std::move(labels));
     ++work_.gaps;
   };
@@ -569,13 +570,13 @@ bool Matcher::pushRelabel(std::uint64_t t) {
     countLabels();
     keepOld = true;
     pushes = 0;
-    active_.clear();
     dead = 0;
     for (Index u = 0; u < size(); ++u)
       if (partner_[u] == kNone && dead_[u]) ++dead;
-    // Nearest to a free tree point first: their short paths go through
-    // before the far points' chains contend for the same few partners.
-    active_.assign(nearest_.rbegin(), nearest_.rend());
+    // Nearest to a free tree point first (served from the back): their
+    // short paths go through before the far points' chains contend for the
+    // same few partners.
+    std::reverse(active_.begin(), active_.end());
     live = active_.size();
     ++relabels;
   };

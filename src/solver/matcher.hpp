@@ -178,7 +178,6 @@ class Matcher {
   std::vector<Index> path_;            // the depth-first search's current path
   std::vector<Index> found_;           // a query's answers
   std::vector<Index> active_;          // push-relabel: unpaired points to serve, last first
-  std::vector<Index> nearest_;         // the live unpaired points a relabel reached, nearest first
   std::priority_queue<std::pair<std::uint64_t, Index>> queue_;  // a best-first search's frontier
   bool takenInBulk_ = false;            // whether takeFar marked tree points since the last reopen
   MatcherWork work_;

@@ -251,7 +251,6 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   std::uint64_t t = guess < hi && hi - guess > 16 * margin ? guess + margin : hi;
   bool lastPerfect = false;
   bool failedOnce = false;
-  bool probedGuess = false;  // whether a probe was placed at the estimate itself
   bool weak = false;  // whether the last Hall step gained too little
   bool bisecting = false;  // whether the last failed probe left a good part unpaired
   bool previousFailed = false;  // whether the last probe failed, at lastFailedAt
@@ -340,9 +339,9 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
         // T* more often than not, where halving from 0 would take a probe
         // per halving to climb back to it.  That probe starts afresh: the
         // failed probe left thousands unpaired in a hard remainder, where
-        // the guided greedy pass pairs nearly all at the estimate.
-        if (lowPairing.empty() && guess > lo && guess < hi && !probedGuess) {
-          probedGuess = true;
+        // the guided greedy pass pairs nearly all at the estimate.  (Once:
+        // that probe either succeeds or bounds T* below the estimate.)
+        if (lowPairing.empty() && guess > lo && guess < hi) {
           t = guess;
           m.restore(std::vector<Index>(n, kNone));
         } else {
