@@ -39,6 +39,13 @@ Range highChild(const Range& r) { return {2 * r.node + 2, middle(r), r.hi}; }
 
 namespace {
 
+// Squared distance between a point of the tree's box and one of the other
+// set: within the bounds of the header comment.
+std::uint64_t distanceSquared(const Point& a, const Point& b) {
+  const std::uint64_t dx = gap(a.x, b.x), dy = gap(a.y, b.y);
+  return dx * dx + dy * dy;
+}
+
 // Squared distance from a to the nearest point of the box.
 std::uint64_t minSquared(const KdNode& box, const Point& a) {
   const std::uint64_t dx = a.x < box.minX ? gap(a.x, box.minX) : a.x > box.maxX ? gap(a.x, box.maxX) : 0;
@@ -359,11 +366,38 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
   KdNode& node = tree.nodes[r.node];
   if (node.available == 0) return 0;
   const std::size_t kept = lists.size();
+  // The source farthest from the box's centre goes first.  A source that
+  // is no farther than it from every point of the box makes no point far
+  // that it does not, and is dropped: a few levels down, only the few
+  // sources whose farthest-point regions meet the box are left.
+  const Point centre{node.minX + static_cast<std::int64_t>(gap(node.maxX, node.minX) / 2),
+                     node.minY + static_cast<std::int64_t>(gap(node.maxY, node.minY) / 2)};
+  std::uint64_t topSquared = 0;
+  for (std::size_t k = begin; k < end; ++k) {
+    const std::uint64_t d = distanceSquared(centre, sources[lists[k]]);
+    if (d > topSquared || k == begin) {
+      // Reordering the parent's list is harmless: order is only a preference.
+      std::swap(lists[begin], lists[k]);
+      topSquared = d;
+    }
+  }
+  const Point& top = sources[lists[begin]];
+  const auto dominated = [&](const Point& a) {
+    // |p - top|^2 - |p - a|^2 is linear in p, so its least value on the box
+    // is at a corner: its value at the centre plus the least of
+    // 2 d . (a - top) over the offsets d from the centre to the box.
+    const std::int64_t ex = a.x - top.x, ey = a.y - top.y;
+    const __int128 atCentre = static_cast<__int128>(topSquared) - distanceSquared(centre, a);
+    const __int128 offX = ex > 0 ? node.minX - centre.x : node.maxX - centre.x;
+    const __int128 offY = ey > 0 ? node.minY - centre.y : node.maxY - centre.y;
+    return atCentre + 2 * (offX * ex + offY * ey) >= 0;
+  };
   bool allFar = false;
   for (std::size_t k = begin; k < end; ++k) {
     const std::uint32_t source = lists[k];
     const Point& a = sources[source];
     const SlabQuery& q = queries[source];
+    if (k != begin && dominated(a)) continue;
     if (maxSquared(node, a) < threshold || slabNear(tree, node, r.node, q, threshold)) continue;
     lists.push_back(source);
     if (minSquared(node, a) >= threshold || slabFar(tree, node, r.node, q, threshold)) {

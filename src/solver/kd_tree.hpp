@@ -107,7 +107,8 @@ void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<
 // takeFar for every point of `sources` at once: takes each available point
 // at squared distance >= threshold from at least one of them.  One walk of
 // the tree, each box tested against every source still active there (a
-// source near all of a box is dropped below it); meant for the hull of a
+// source near all of a box is dropped below it, and so is one that another
+// source outreaches at every point of the box); meant for the hull of a
 // larger set, whose farthest point from anywhere is a hull vertex.
 void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64_t threshold,
                     std::vector<Index>& out);
