@@ -65,18 +65,30 @@ namespace {
 // cache, and on points along a curve, whose farthest points nearly tie
 // along a stretch of it, the hull's vertices are far sparser than the
 // points there.
-std::uint64_t upperBound(std::span<const Point> from, std::span<const Point> to, const KdTree& toTree) {
-  HullBuilder builder(hullTreeLimit(to.size()));
-  for (const Point& p : to) builder.add(p);
+std::uint64_t upperBound(const KdTree& from, const KdTree& to) {
+  HullBuilder builder(hullTreeLimit(to.size));
+  for (Index p = 0; p < to.size; ++p) builder.add({to.x[p], to.y[p]});
   const std::vector<Point> hull = builder.take();
   const KdTree hullTree = hull.empty() ? KdTree{} : buildKdTree(hull);
-  const KdTree& tree = hull.empty() ? toTree : hullTree;
+  const KdTree& tree = hull.empty() ? to : hullTree;
   std::uint64_t bound = kInfinity;
-  for (Index u = 0; u < from.size(); ++u) {
-    // Most points reach beyond the current bound: one cheap query settles them.
-    if (bound != kInfinity && findFar(tree, from[u], bound, false) != kNone) continue;
-    const Farthest f = farthest(tree, from[u], 0);
+  // The points go in their tree's order, where each is near the one before,
+  // so the last point found far enough is most often far enough again: one
+  // distance settles most points, where a query would descend the tree.
+  Point witness{0, 0};
+  for (Index q = 0; q < from.size; ++q) {
+    const Point a{from.x[q], from.y[q]};
+    if (bound != kInfinity) {
+      if (distance(a, witness) >= static_cast<std::int64_t>(bound)) continue;
+      // Else most points still reach beyond the bound: a cheap query settles them.
+      if (const Index p = findFar(tree, a, bound, false); p != kNone) {
+        witness = {tree.x[p], tree.y[p]};
+        continue;
+      }
+    }
+    const Farthest f = farthest(tree, a, 0);
     bound = std::min(bound, f.squared);
+    witness = {tree.x[f.position], tree.y[f.position]};
   }
   return bound;
 }
@@ -213,12 +225,12 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   bool fromLeft = left.size() < right.size();
   std::uint64_t bound = kInfinity;
   if (left.size() == right.size()) {
-    const std::uint64_t boundFromLeft = upperBound(left, right, rightTree);
-    const std::uint64_t boundFromRight = upperBound(right, left, leftTree);
+    const std::uint64_t boundFromLeft = upperBound(leftTree, rightTree);
+    const std::uint64_t boundFromRight = upperBound(rightTree, leftTree);
     fromLeft = boundFromLeft <= boundFromRight;
     bound = std::min(boundFromLeft, boundFromRight);
   } else {
-    bound = fromLeft ? upperBound(left, right, rightTree) : upperBound(right, left, leftTree);
+    bound = fromLeft ? upperBound(leftTree, rightTree) : upperBound(rightTree, leftTree);
   }
   // The points of the searched-from set, each of which is paired.
   const std::size_t n = std::min(left.size(), right.size());
