@@ -33,6 +33,11 @@ constexpr std::size_t kMinimumWindow = 256;
 // along their paths, in O(log n) each, instead of by a recount of the whole
 // tree: a widest search from a few points often reaches only a few dozen.
 constexpr std::size_t kFewTaken = 16;
+// A widest search's farthest pair walks a tree over C's hull rather than C
+// itself while the hull has at most one in this many of the searched-from
+// points, or kHullWalkLeast.
+constexpr std::size_t kHullWalkShare = 8;
+constexpr std::size_t kHullWalkLeast = 64;
 // After this many global relabels in one augment, once some points are
 // proven dead, push-relabel stops and the probe fails with those.  Far
 // above T*, where many points compete for a few far partners in a narrow
@@ -326,8 +331,8 @@ bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
 // as Dijkstra's is in the order of distance.  Everything that the points
 // reached so far, C, reach at the current value v is taken at once, a level
 // at a time, as a relabel takes it; then no edge leaving C is as far as v,
-// and the farthest one left, one dual walk of the two trees (farthestPair,
-// with C marked available in the searched-from tree), is the next value.
+// and the farthest one left, one dual walk of a tree over C (or over its
+// hull) and the tree of the points left (farthestPair), is the next value.
 // The first free tree point taken ends the widest path.  A tree point that
 // a level took records only the level; the path is found back afterwards
 // by a scan of each such level on it for a point far enough from it.
@@ -377,23 +382,52 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
   for (Index u = 0; u < size(); ++u)
     if (partner_[u] == kNone) enter(u);
   spread(0, cap);
-  // C is marked available in the searched-from tree once it is large; a
-  // small one gets a tree of its own for each farthest pair, so that the
-  // search costs what it reaches, not a recount of the whole tree.
+  // A small C gets a tree of its own for each farthest pair, so that the
+  // search costs what it reaches.  A large one is represented by its hull,
+  // grown from the last one as C grows: the farthest point of C from any
+  // point is a vertex, and a tree over a few thousand vertices prunes the
+  // walk far better than C's tens of thousands of points do.  When even
+  // the hull is large (points along a curve), C is marked available in the
+  // searched-from tree instead.
+  std::vector<Point> reachedHull;
+  std::size_t hulled = 0;
   bool marking = false;
   for (std::size_t marked = 0; end == kNone;) {
     FarthestPair next;
-    if (!marking && reached_.size() <= fromTree_.size / kFewTaken) {
+    if (hulled == 0 && !marking && reached_.size() <= fromTree_.size / kFewTaken) {
       std::vector<Point> reached(reached_.size());
       for (std::size_t k = 0; k < reached.size(); ++k) reached[k] = point(reached_[k]);
       const KdTree own = buildKdTree(reached);
       next = farthestPair(own, tree_, 0);
       if (next.a != kNone) next.a = reached_[own.id[next.a]];
     } else {
-      if (!marking) makeNoneAvailable(fromTree_);
-      marking = true;
-      for (; marked < reached_.size(); ++marked) setAvailable(fromTree_, reached_[marked], true);
-      next = farthestPair(fromTree_, tree_, 0);
+      if (!marking) {
+        HullBuilder grown(std::max(kHullWalkLeast, fromTree_.size / kHullWalkShare));
+        for (const Point& h : reachedHull) grown.add(h);
+        for (; hulled < reached_.size(); ++hulled) grown.add(point(reached_[hulled]));
+        reachedHull = grown.take();
+        if (reachedHull.empty()) {
+          makeNoneAvailable(fromTree_);
+          marking = true;
+        }
+      }
+      if (marking) {
+        for (; marked < reached_.size(); ++marked) setAvailable(fromTree_, reached_[marked], true);
+        next = farthestPair(fromTree_, tree_, 0);
+      } else {
+        const KdTree hullTree = buildKdTree(reachedHull);
+        next = farthestPair(hullTree, tree_, 0);
+        assert(next.a != kNone);
+        // Back from the vertex to a point of C there.
+        const Point vertex{hullTree.x[next.a], hullTree.y[next.a]};
+        next.a = kNone;
+        for (const Index u : reached_)
+          if (point(u) == vertex) {
+            next.a = u;
+            break;
+          }
+        assert(next.a != kNone);
+      }
     }
     // The tree has a free point, which every point of C is at distance 0 or
     // more from, so an edge leaves C until the path ends.
