@@ -25,9 +25,10 @@ std::vector<Point> convexHull(std::vector<Point> points);
 
 // The most vertices that a hull of a set of `points` points may have for a
 // 2-d tree over it to serve farthest-point queries, which always end at a
-// hull vertex, better than the set's own tree: 4096, or a sixteenth of the
-// set.
-inline std::size_t hullTreeLimit(std::size_t points) { return std::max<std::size_t>(4096, points / 16); }
+// hull vertex, better than the set's own tree: 4096, or an eighth of the
+// set.  (Along circles a hull holds about a tenth of the points, and its
+// tree still serves a Hall bound's queries in half the time.)
+inline std::size_t hullTreeLimit(std::size_t points) { return std::max<std::size_t>(4096, points / 8); }
 
 // The hull of a stream of points in memory that follows the hull, not the
 // stream: points gather in a buffer that is cut down to its hull whenever
