@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -93,6 +94,20 @@ TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuilderAgrees) {
     std::vector<Point> built = builder.take();
     ASSERT_EQ(hullFault(points, built), "") << "seed " << seed << " n " << n;
     ASSERT_EQ(built.size(), hull.size()) << "seed " << seed;
+    // The same points swept in order, as a tree's order sweeps the plane,
+    // with every seventh one absent.
+    std::vector<Point> swept = points, kept;
+    std::sort(swept.begin(), swept.end(), [](const Point& a, const Point& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    for (std::size_t k = 0; k < swept.size(); ++k)
+      if (k % 7 != 3) kept.push_back(swept[k]);
+    if (kept.empty()) continue;
+    bottleneck_pairing::HullBuilder sweeping(n);
+    sweeping.addAll(swept.size(), [&](std::size_t k) {
+      return k % 7 == 3 ? std::nullopt : std::optional<Point>{swept[k]};
+    });
+    built = sweeping.take();
+    ASSERT_EQ(hullFault(kept, built), "") << "seed " << seed << " n " << n;
+    ASSERT_EQ(built.size(), bottleneck_pairing::convexHull(kept).size()) << "seed " << seed;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "bottleneck_pairing/point.hpp"
@@ -42,6 +43,20 @@ class HullBuilder {
  public:
   explicit HullBuilder(std::size_t limit) : limit_(limit) {}
   void add(const Point& p);
+  // Adds at(0) .. at(count - 1), each a std::optional<Point> (nothing: no
+  // point there), a spread-out sample of them first.  A stream in the
+  // order of a 2-d tree, or of a search, sweeps the plane region by region,
+  // so a filter set up from its first points would cover one corner and
+  // let nearly every later point through; the sample spans the whole set.
+  // A point of the sample comes twice, which the hull absorbs.
+  template <class PointAt>
+  void addAll(std::size_t count, PointAt at) {
+    if (count >= 4 * kFirstCut)
+      for (std::size_t k = 0; k < kFirstCut; ++k)
+        if (const auto p = at(k * count / kFirstCut)) add(*p);
+    for (std::size_t k = 0; k < count; ++k)
+      if (const auto p = at(k)) add(*p);
+  }
   // The hull, or nothing when it has more than `limit` vertices (or no
   // point came).
   std::vector<Point> take();
@@ -55,8 +70,10 @@ class HullBuilder {
   static constexpr Box kNoBox{1, 0, 1, 0};
   void findBox();
 
+  // Points gathered before the first cut.
+  static constexpr std::size_t kFirstCut = 4096;
   std::size_t limit_;
-  std::size_t next_ = 4096;
+  std::size_t next_ = kFirstCut;
   bool overflow_ = false;
   std::vector<Point> buffer_;
   std::vector<Point> inside_;  // a convex polygon, counter-clockwise, inside the hull so far

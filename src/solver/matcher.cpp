@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
+#include <optional>
 #include <queue>
 
 #include "convex_hull.hpp"
@@ -719,9 +720,10 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   const std::size_t outsideCount = tree_.size - taken_.size();
   HullBuilder outsideHull(hullTreeLimit(outsideCount));
   HullBuilder insideHull(hullTreeLimit(reached_.size()));
-  for (Index p = 0; p < tree_.size; ++p)
-    if (tree_.available[p]) outsideHull.add({tree_.x[p], tree_.y[p]});
-  for (const Index u : reached_) insideHull.add(point(u));
+  outsideHull.addAll(tree_.size, [&](std::size_t p) {
+    return tree_.available[p] ? std::optional<Point>{{tree_.x[p], tree_.y[p]}} : std::nullopt;
+  });
+  insideHull.addAll(reached_.size(), [&](std::size_t k) { return std::optional<Point>{point(reached_[k])}; });
   const std::vector<Point> outside = outsideHull.take(), inside = insideHull.take();
   // The farthest point of a hull's set from a point: by a scan of a small
   // hull, else from a tree over the hull's vertices, which are far fewer

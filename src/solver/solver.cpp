@@ -46,6 +46,7 @@
 #include <cassert>
 #include <chrono>
 #include <limits>
+#include <optional>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "convex_hull.hpp"
@@ -67,7 +68,7 @@ namespace {
 // points there.
 std::uint64_t upperBound(const KdTree& from, const KdTree& to) {
   HullBuilder builder(hullTreeLimit(to.size));
-  for (Index p = 0; p < to.size; ++p) builder.add({to.x[p], to.y[p]});
+  builder.addAll(to.size, [&](std::size_t p) { return std::optional<Point>{{to.x[p], to.y[p]}}; });
   const std::vector<Point> hull = builder.take();
   const KdTree hullTree = hull.empty() ? KdTree{} : buildKdTree(hull);
   const KdTree& tree = hull.empty() ? to : hullTree;
