@@ -48,14 +48,21 @@ class HullBuilder {
   // order of a 2-d tree, or of a search, sweeps the plane region by region,
   // so a filter set up from its first points would cover one corner and
   // let nearly every later point through; the sample spans the whole set.
-  // A point of the sample comes twice, which the hull absorbs.
   template <class PointAt>
   void addAll(std::size_t count, PointAt at) {
-    if (count >= 4 * kFirstCut)
-      for (std::size_t k = 0; k < kFirstCut; ++k)
-        if (const auto p = at(k * count / kFirstCut)) add(*p);
-    for (std::size_t k = 0; k < count; ++k)
+    const bool sampled = count >= 4 * kFirstCut;
+    if (sampled)
+      for (std::size_t j = 0; j < kFirstCut; ++j)
+        if (const auto p = at(j * count / kFirstCut)) add(*p);
+    // The rest, each point once: the j-th sample point is the one at
+    // j * count / kFirstCut.
+    for (std::size_t k = 0, j = 0; k < count; ++k) {
+      if (sampled && j < kFirstCut && k == j * count / kFirstCut) {
+        ++j;
+        continue;
+      }
       if (const auto p = at(k)) add(*p);
+    }
   }
   // The hull, or nothing when it has more than `limit` vertices (or no
   // point came).
