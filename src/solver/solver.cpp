@@ -76,21 +76,28 @@ std::uint64_t upperBound(const KdTree& from, const KdTree& to) {
   // The points go in their tree's order, where each is near the one before,
   // so the last point found far enough is most often far enough again: one
   // distance settles most points, where a query would descend the tree.
+  // A spread-out sample goes first: along a curve, the tree's order runs
+  // along it, and each point's reach may fall below the last one's, so
+  // that every point would lower the bound with a farthest query.
   Point witness{0, 0};
-  for (Index q = 0; q < from.size; ++q) {
+  const auto visit = [&](Index q) {
     const Point a{from.x[q], from.y[q]};
     if (bound != kInfinity) {
-      if (distance(a, witness) >= static_cast<std::int64_t>(bound)) continue;
+      if (distance(a, witness) >= static_cast<std::int64_t>(bound)) return;
       // Else most points still reach beyond the bound: a cheap query settles them.
       if (const Index p = findFar(tree, a, bound, false); p != kNone) {
         witness = {tree.x[p], tree.y[p]};
-        continue;
+        return;
       }
     }
     const Farthest f = farthest(tree, a, 0);
     bound = std::min(bound, f.squared);
     witness = {tree.x[f.position], tree.y[f.position]};
-  }
+  };
+  constexpr Index kSample = 1024;
+  if (from.size >= 4 * kSample)
+    for (Index k = 0; k < kSample; ++k) visit(static_cast<Index>(std::uint64_t{k} * from.size / kSample));
+  for (Index q = 0; q < from.size; ++q) visit(q);
   return bound;
 }
 
