@@ -100,7 +100,6 @@ TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuilderAgrees) {
     std::sort(swept.begin(), swept.end(), [](const Point& a, const Point& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     for (std::size_t k = 0; k < swept.size(); ++k)
       if (k % 7 != 3) kept.push_back(swept[k]);
-    if (kept.empty()) continue;
     bottleneck_pairing::HullBuilder sweeping(n);
     sweeping.addAll(swept.size(), [&](std::size_t k) {
       return k % 7 == 3 ? std::nullopt : std::optional<Point>{swept[k]};

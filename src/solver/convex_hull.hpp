@@ -17,6 +17,7 @@
 
 #include "bottleneck_pairing/point.hpp"
 #include "extent.hpp"
+#include "spread_order.hpp"
 
 namespace bottleneck_pairing {
 
@@ -44,25 +45,14 @@ class HullBuilder {
   explicit HullBuilder(std::size_t limit) : limit_(limit) {}
   void add(const Point& p);
   // Adds at(0) .. at(count - 1), each a std::optional<Point> (nothing: no
-  // point there), a spread-out sample of them first.  A stream in the
-  // order of a 2-d tree, or of a search, sweeps the plane region by region,
-  // so a filter set up from its first points would cover one corner and
-  // let nearly every later point through; the sample spans the whole set.
+  // point there), a spread-out sample of them first, so that the filter of
+  // the first cut spans the whole set even when the stream sweeps the
+  // plane region by region (spread_order.hpp).
   template <class PointAt>
   void addAll(std::size_t count, PointAt at) {
-    const bool sampled = count >= 4 * kFirstCut;
-    if (sampled)
-      for (std::size_t j = 0; j < kFirstCut; ++j)
-        if (const auto p = at(j * count / kFirstCut)) add(*p);
-    // The rest, each point once: the j-th sample point is the one at
-    // j * count / kFirstCut.
-    for (std::size_t k = 0, j = 0; k < count; ++k) {
-      if (sampled && j < kFirstCut && k == j * count / kFirstCut) {
-        ++j;
-        continue;
-      }
+    visitSpreadFirst(count, kFirstCut, [&](std::size_t k) {
       if (const auto p = at(k)) add(*p);
-    }
+    });
   }
   // The hull, or nothing when it has more than `limit` vertices (or no
   // point came).

@@ -395,7 +395,7 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
   bool marking = false;
   for (std::size_t marked = 0; end == kNone;) {
     FarthestPair next;
-    if (hulled == 0 && !marking && reached_.size() <= fromTree_.size / kFewTaken) {
+    if (hulled == 0 && reached_.size() <= fromTree_.size / kFewTaken) {
       std::vector<Point> reached(reached_.size());
       for (std::size_t k = 0; k < reached.size(); ++k) reached[k] = point(reached_[k]);
       const KdTree own = buildKdTree(reached);

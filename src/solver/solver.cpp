@@ -54,6 +54,7 @@
 #include "kd_tree.hpp"
 #include "matcher.hpp"
 #include "solve_anatomy.hpp"
+#include "spread_order.hpp"
 
 namespace bottleneck_pairing {
 namespace {
@@ -80,7 +81,7 @@ std::uint64_t upperBound(const KdTree& from, const KdTree& to) {
   // along it, and each point's reach may fall below the last one's, so
   // that every point would lower the bound with a farthest query.
   Point witness{0, 0};
-  const auto visit = [&](Index q) {
+  visitSpreadFirst(from.size, 1024, [&](std::size_t q) {
     const Point a{from.x[q], from.y[q]};
     if (bound != kInfinity) {
       if (distance(a, witness) >= static_cast<std::int64_t>(bound)) return;
@@ -93,11 +94,7 @@ std::uint64_t upperBound(const KdTree& from, const KdTree& to) {
     const Farthest f = farthest(tree, a, 0);
     bound = std::min(bound, f.squared);
     witness = {tree.x[f.position], tree.y[f.position]};
-  };
-  constexpr Index kSample = 1024;
-  if (from.size >= 4 * kSample)
-    for (Index k = 0; k < kSample; ++k) visit(static_cast<Index>(std::uint64_t{k} * from.size / kSample));
-  for (Index q = 0; q < from.size; ++q) visit(q);
+  });
   return bound;
 }
 
