@@ -115,6 +115,7 @@ std::uint64_t upperBound(const KdTree& from, const KdTree& to) {
 // puts the sample's answer in another regime.
 struct Sample {
   std::uint64_t squared = kInfinity;  // kInfinity: no sample
+  std::uint64_t bound = kInfinity;    // the sample's own farthest-partner bound
   std::vector<Point> left, right;
   std::vector<std::size_t> partner;
 };
@@ -135,8 +136,10 @@ Sample estimate(const KdTree& left, const KdTree& right) {
   };
   result.left = sample(left);
   result.right = sample(right);
-  Pairing pairing = solve(result.left, result.right, nullptr);
+  SolveAnatomy anatomy;
+  Pairing pairing = solve(result.left, result.right, &anatomy);
   result.squared = static_cast<std::uint64_t>(pairing.squared);
+  result.bound = anatomy.firstBound;
   result.partner = std::move(pairing.partner);
   return result;
 }
@@ -237,6 +240,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   } else {
     bound = fromLeft ? upperBound(leftTree, rightTree) : upperBound(rightTree, leftTree);
   }
+  a.firstBound = bound;
   // The points of the searched-from set, each of which is paired.
   const std::size_t n = std::min(left.size(), right.size());
   Matcher m(std::move(fromLeft ? rightTree : leftTree), std::move(fromLeft ? leftTree : rightTree));
@@ -266,6 +270,21 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // probe leaves few points unpaired (and a perfect one ends the search).
   // Climbing to it from the estimate would take several perfect probes.
   std::uint64_t t = guess < hi && hi - guess > 16 * margin ? guess + margin : hi;
+  std::uint64_t rise = margin;
+  // But when the sample's answer lies as far below its own bound as the
+  // estimate lies below ours (to within a tenth), the bound is no nearer
+  // the answer for the whole than for the sample: on points along curves,
+  // where both bounds sit at a geometric extreme that the answer does not
+  // reach, the answer lies a small part of the way up from the estimate,
+  // and a probe at the bound would leave thousands unpaired.  The first
+  // probe goes a quarter of the way up, or the margin, whichever is less:
+  // a little above the answer more often than not, and a probe that lands
+  // below it, perfect but costly near T*, climbs by the same step.
+  if (const std::uint64_t step = std::min(margin, (hi - guess) / 4);
+      step > 0 && sample.bound - guess >= (hi - guess) - (hi - guess) / 10) {
+    rise = step;
+    t = guess + step;
+  }
   bool lastPerfect = false;
   bool failedOnce = false;
   bool weak = false;  // whether the last Hall step gained too little
@@ -274,7 +293,6 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   std::uint64_t lastFailedAt = 0;
   std::size_t slowSteps = 0;
   std::uint64_t lastStep = 0;  // how far the last Hall step went below its probe
-  std::uint64_t rise = margin;
   for (;;) {
     if (observer) observer({SolveStage::probing, a.probes, t, lastPerfect ? 0 : highUnpaired});
     ++a.probes;
