@@ -271,12 +271,12 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // Climbing to it from the estimate would take several perfect probes.
   std::uint64_t t = guess < hi && hi - guess > 16 * margin ? guess + margin : hi;
   std::uint64_t rise = margin;
-  // But when the sample's answer lies as far below its own bound as the
-  // estimate lies below ours (to within a tenth), the bound is no nearer
-  // the answer for the whole than for the sample: on points along curves,
-  // where both bounds sit at a geometric extreme that the answer does not
-  // reach, the answer lies a small part of the way up from the estimate,
-  // and a probe at the bound would leave thousands unpaired.  The first
+  // But when the estimate, the sample's answer, lies as far below the
+  // sample's own bound as below ours (to within a tenth), the bound is no
+  // nearer the answer for the whole than for the sample: on points along
+  // curves, where both bounds sit at a geometric extreme that the answer
+  // does not reach, the answer lies a small part of the way up from the
+  // estimate, and a probe at the bound leaves thousands unpaired.  The first
   // probe goes a quarter of the way up, or the margin, whichever is less:
   // a little above the answer more often than not, and a probe that lands
   // below it, perfect but costly near T*, climbs by the same step.
