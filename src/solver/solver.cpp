@@ -279,9 +279,12 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // estimate, and a probe at the bound leaves thousands unpaired.  The first
   // probe goes a quarter of the way up, or the margin, whichever is less:
   // a little above the answer more often than not, and a probe that lands
-  // below it, perfect but costly near T*, climbs by the same step.
+  // below it, perfect but costly near T*, climbs by the same step.  On
+  // uniform sets the two gaps differ, by far and either way, and the
+  // rule above stands.
+  const auto withinATenth = [](std::uint64_t a, std::uint64_t b) { return (a > b ? a - b : b - a) <= b / 10; };
   if (const std::uint64_t step = std::min(margin, (hi - guess) / 4);
-      step > 0 && sample.bound - guess >= (hi - guess) - (hi - guess) / 10) {
+      step > 0 && withinATenth(sample.bound - guess, hi - guess)) {
     rise = step;
     t = guess + step;
   }
