@@ -282,7 +282,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // below it, perfect but costly near T*, climbs by the same step.  On
   // uniform sets the two gaps differ, by far and either way, and the
   // rule above stands.
-  const auto withinATenth = [](std::uint64_t a, std::uint64_t b) { return (a > b ? a - b : b - a) <= b / 10; };
+  const auto withinATenth = [](std::uint64_t x, std::uint64_t y) { return (x > y ? x - y : y - x) <= y / 10; };
   if (const std::uint64_t step = std::min(margin, (hi - guess) / 4);
       step > 0 && withinATenth(sample.bound - guess, hi - guess)) {
     rise = step;
