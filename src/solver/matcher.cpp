@@ -390,44 +390,41 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
   // walk far better than C's tens of thousands of points do.  When even
   // the hull is large (points along a curve), C is marked available in the
   // searched-from tree instead.
-  std::vector<Point> reachedHull;
-  std::size_t hulled = 0;
+  std::vector<Point> reachedPoints, reachedHull;
+  std::size_t hulled = 0;  // points of C that reachedHull covers; 0 while C is small
   bool marking = false;
   for (std::size_t marked = 0; end == kNone;) {
-    FarthestPair next;
-    if (hulled == 0 && reached_.size() <= fromTree_.size / kFewTaken) {
-      std::vector<Point> reached(reached_.size());
-      for (std::size_t k = 0; k < reached.size(); ++k) reached[k] = point(reached_[k]);
-      const KdTree own = buildKdTree(reached);
-      next = farthestPair(own, tree_, 0);
-      if (next.a != kNone) next.a = reached_[own.id[next.a]];
-    } else {
-      if (!marking) {
-        HullBuilder grown(std::max(kHullWalkLeast, fromTree_.size / kHullWalkShare));
-        for (const Point& h : reachedHull) grown.add(h);
-        for (; hulled < reached_.size(); ++hulled) grown.add(point(reached_[hulled]));
-        reachedHull = grown.take();
-        if (reachedHull.empty()) {
-          makeNoneAvailable(fromTree_);
-          marking = true;
-        }
+    if (!marking && (hulled > 0 || reached_.size() > fromTree_.size / kFewTaken)) {
+      HullBuilder grown(std::max(kHullWalkLeast, fromTree_.size / kHullWalkShare));
+      for (const Point& h : reachedHull) grown.add(h);
+      for (; hulled < reached_.size(); ++hulled) grown.add(point(reached_[hulled]));
+      reachedHull = grown.take();
+      if (reachedHull.empty()) {
+        makeNoneAvailable(fromTree_);
+        marking = true;
       }
-      if (marking) {
-        for (; marked < reached_.size(); ++marked) setAvailable(fromTree_, reached_[marked], true);
-        next = farthestPair(fromTree_, tree_, 0);
+    }
+    FarthestPair next;
+    if (marking) {
+      for (; marked < reached_.size(); ++marked) setAvailable(fromTree_, reached_[marked], true);
+      next = farthestPair(fromTree_, tree_, 0);
+    } else {
+      // C's own points while it is small, else its hull's vertices, each of
+      // them a point of C that a scan of C finds back.
+      if (hulled == 0) {
+        reachedPoints.resize(reached_.size());
+        for (std::size_t k = 0; k < reached_.size(); ++k) reachedPoints[k] = point(reached_[k]);
+      }
+      const KdTree own = buildKdTree(hulled == 0 ? reachedPoints : reachedHull);
+      next = farthestPair(own, tree_, 0);
+      assert(next.a != kNone);
+      if (hulled == 0) {
+        next.a = reached_[own.id[next.a]];
       } else {
-        const KdTree hullTree = buildKdTree(reachedHull);
-        next = farthestPair(hullTree, tree_, 0);
-        assert(next.a != kNone);
-        // Back from the vertex to a point of C there.
-        const Point vertex{hullTree.x[next.a], hullTree.y[next.a]};
-        next.a = kNone;
-        for (const Index u : reached_)
-          if (point(u) == vertex) {
-            next.a = u;
-            break;
-          }
-        assert(next.a != kNone);
+        const Point vertex{own.x[next.a], own.y[next.a]};
+        const auto at = std::find_if(reached_.begin(), reached_.end(), [&](Index u) { return point(u) == vertex; });
+        assert(at != reached_.end());
+        next.a = *at;
       }
     }
     // The tree has a free point, which every point of C is at distance 0 or

@@ -23,9 +23,11 @@ void visitSpreadFirst(std::size_t count, std::size_t sample, Visit visit) {
     for (std::size_t j = 0; j < sample; ++j) visit(j * count / sample);
   // The j-th sample index is j * count / sample, and they increase by at
   // least 4, so one cursor skips them all.
-  for (std::size_t k = 0, j = 0; k < count; ++k) {
-    if (sampled && j < sample && k == j * count / sample) {
+  std::size_t j = 0, skip = sampled ? 0 : count;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k == skip) {
       ++j;
+      skip = j < sample ? j * count / sample : count;
       continue;
     }
     visit(k);
