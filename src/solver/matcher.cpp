@@ -20,10 +20,11 @@ constexpr std::size_t kDepthFirstBudget = 8;
 // to explore much of the graph near a tight cut, so only very few.)
 constexpr std::size_t kFewUnpaired = 2;
 // A global relabel is due after a sixteenth as many pushes as it reached
-// points: the labels have gone stale by then on the inputs measured, and a
-// relabel, a walk of the tree per level against the level's hull, costs
-// about as much as those pushes.  Never fewer than kMinimumWindow, below
-// which a relabel costs more than the pushes it guides.
+// points, or sooner once the paths stall (see pushRelabel): the labels have
+// gone stale by then on the inputs measured, and a relabel, a walk of the
+// tree per level against the level's hull, costs about as much as those
+// pushes.  Never fewer than kMinimumWindow, below which a relabel costs
+// more than the pushes it guides.
 constexpr std::size_t kPointsPerPush = 16;
 // Up to this many hull vertices, the Hall bound scans a hull for each
 // farthest point instead of asking a tree; up to hullTreeLimit, it asks a
@@ -494,9 +495,8 @@ std::size_t Matcher::unpaired() const {
 // bound.  A search that runs out first proves that the unpaired points it
 // never reached have no augmenting path: they are dead for this threshold,
 // and so are the tree points it never reached.  Leaves in active_ the live
-// unpaired points it reached, nearest first, and returns how many points of
-// `from` it reached.
-std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
+// unpaired points it reached, nearest first.
+Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   ++work_.relabels;
   std::size_t live = 0;
   for (Index u = 0; u < size(); ++u) live += partner_[u] == kNone && !dead_[u] ? 1 : 0;
@@ -510,6 +510,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
       queue.push_back(p);
     }
   std::size_t reachedLive = 0, reachedAll = 0;
+  Index deepest = 0;
   bool complete = true;
   Index stopLevel = 0;
   // A level at a time, as takeFarFromLevel serves it.
@@ -534,6 +535,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
         assert(!dead_[u]);
         ++reachedLive;
         active_.push_back(u);
+        deepest = levelLabel;
       } else {
         labels[next] = levelLabel + 2;
         queue.push_back(next);
@@ -550,7 +552,7 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   work_.relabelled += reachedAll;
   setLabels(tree_, std::move(labels));
   makeAllAvailable(fromTree_);
-  return reachedAll;
+  return {reachedAll, deepest};
 }
 
 // Push-relabel on the pairing, served from the unpaired points: an unpaired
@@ -563,11 +565,24 @@ std::size_t Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
 // paired or dead, or when few are left for the best-first searches; or
 // early, returning true, after kRelabelsBeforeBound relabels once some
 // point is dead.
+//
+// Right after a relabel the paths come fast, each in about as many pushes
+// as it is long; then they slow down, as the free points that the labels
+// lead to are taken and the labels behind them go stale.  Counting a
+// relabel as `window` pushes, the window's average cost per path so far is
+// (window + pushes) / paths; once the pushes since the last path exceed
+// that, and exceed what the deepest live point's own path takes, a fresh
+// relabel is the cheaper way to the next path.  (Near a tight cut a
+// window's paths often all come in its first tenth.)
 bool Matcher::pushRelabel(std::uint64_t t) {
   const std::uint64_t limit64 = std::min<std::uint64_t>(2 * std::uint64_t{size()} + 1, kNone - 2);
   const auto limit = static_cast<Index>(limit64);
   bool keepOld = false;
   std::size_t window = 0, pushes = 0, live = 0, dead = 0, relabels = 0;
+  // Paths completed in this window, the pushes when the last one did, and
+  // the deepest live point's label at the relabel.
+  std::size_t paths = 0, lastPath = 0;
+  Index deepest = 0;
   // Tree points per label (labels are even).  A label that no tree point
   // holds any more is a gap: labels fall by at most 2 along an alternating
   // path, so no tree point labelled above it reaches a free one.  Those are
@@ -598,10 +613,14 @@ bool Matcher::pushRelabel(std::uint64_t t) {
     ++work_.gaps;
   };
   const auto relabel = [&] {
-    window = std::max(kMinimumWindow, globalRelabel(t, keepOld) / kPointsPerPush);
+    const Relabelled relabelled = globalRelabel(t, keepOld);
+    window = std::max(kMinimumWindow, relabelled.reached / kPointsPerPush);
+    deepest = relabelled.deepest;
     countLabels();
     keepOld = true;
     pushes = 0;
+    paths = 0;
+    lastPath = 0;
     dead = 0;
     for (Index u = 0; u < size(); ++u)
       if (partner_[u] == kNone && dead_[u]) ++dead;
@@ -612,9 +631,13 @@ bool Matcher::pushRelabel(std::uint64_t t) {
     live = active_.size();
     ++relabels;
   };
+  const auto stalled = [&] {
+    const std::size_t idle = pushes - lastPath;
+    return paths > 0 && idle > 2 * std::size_t{deepest} && idle * paths > window + pushes;
+  };
   relabel();
   while (!active_.empty() && live > 0) {
-    if (pushes >= window) {
+    if (pushes >= window || stalled()) {
       if (live <= kFewUnpaired) return false;
       if (relabels >= kRelabelsBeforeBound && dead > 0) return true;
       relabel();
@@ -638,6 +661,8 @@ bool Matcher::pushRelabel(std::uint64_t t) {
     } else {
       setFree(tree_, p, false);
       --live;
+      ++paths;
+      lastPath = pushes + 1;
     }
     partner_[u] = p;
     owner_[p] = u;

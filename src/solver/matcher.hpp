@@ -158,7 +158,14 @@ class Matcher {
   bool pushRelabel(std::uint64_t t);
   // Returns how many dead unpaired points it started from.
   std::size_t exploreFromDead(std::uint64_t t);
-  std::size_t globalRelabel(std::uint64_t t, bool keepOld);
+  // What a global relabel reached: how many points of `from`, and the
+  // label at which it reached the farthest live unpaired point, about twice
+  // the pushes that point's path takes.
+  struct Relabelled {
+    std::size_t reached = 0;
+    Index deepest = 0;
+  };
+  Relabelled globalRelabel(std::uint64_t t, bool keepOld);
   Point point(Index u) const { return {fromTree_.x[u], fromTree_.y[u]}; }
   std::uint64_t reach(Index u) const;
 
