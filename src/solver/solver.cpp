@@ -34,8 +34,9 @@
 // distances, so the search takes O(log) probes whatever the input, and the
 // Hall steps stay its fast path.  Near T* the unpaired count falls about
 // linearly with the threshold, so after two failed probes in a row the
-// next one goes just above the zero of their secant, when that lies below
-// the Hall bound: one probe there often saves several Hall steps.
+// next one goes a little above the zero of their secant, when that lies
+// below the Hall bound, where it most likely leaves a few points unpaired:
+// one probe there often saves several Hall steps.
 //
 // Cost: O(n log n) to build the trees and the first bound; each probe a few
 // explorations of the graph, O(n log n) tree work each on typical inputs,
@@ -348,11 +349,15 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       if (weak) slowSteps = 0;
       // Near T* the unpaired count falls about linearly with the threshold:
       // from the last two failed probes, the secant's zero predicts T*.
+      // `few` is how far the threshold falls on the secant for half of
+      // kWidestSearches points fewer unpaired.
       std::uint64_t secant = 0;
+      unsigned __int128 few = 0;
       if (previousFailed && lastFailures > failures) {
-        const auto drop = static_cast<unsigned __int128>(lastFailedAt - t) * failures /
-                          (lastFailures - failures);
+        const auto fall = static_cast<unsigned __int128>(lastFailedAt - t);
+        const auto drop = fall * failures / (lastFailures - failures);
         secant = drop < t ? t - static_cast<std::uint64_t>(drop) : 0;
+        few = fall * (kWidestSearches / 2) / (lastFailures - failures);
       }
       previousFailed = true;
       lastFailedAt = t;
@@ -391,10 +396,17 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
         gallop = 0;
         t = hi;
         if (secant > lo && secant < hi) {
-          // Just above the prediction, so that the probe most likely fails
-          // with very few points unpaired.
+          // Above the prediction by what half of kWidestSearches points are
+          // worth on the secant (an eighth of the way up at least), so that
+          // the probe most likely fails with few enough unpaired for the
+          // widest searches to end the search.  Near T* the prediction errs
+          // by several points' worth either way, and a probe that lands
+          // below T* is perfect but as costly as one that fails, and leaves
+          // the upper bound where it was.
           ++a.secants;
-          t = secant + (hi - secant) / 8;
+          const std::uint64_t room = hi - secant;
+          const std::uint64_t above = few < room ? static_cast<std::uint64_t>(few) : room;
+          t = secant + std::max(room / 8, above);
         }
         continue;
       }
