@@ -412,10 +412,9 @@ std::uint64_t Matcher::augmentWidest(std::uint64_t cap) {
     } else {
       // C's own points while it is small, else its hull's vertices, each of
       // them a point of C that a scan of C finds back.
-      if (hulled == 0) {
-        reachedPoints.resize(reached_.size());
-        for (std::size_t k = 0; k < reached_.size(); ++k) reachedPoints[k] = point(reached_[k]);
-      }
+      // C only grows, so only its new points join.
+      if (hulled == 0)
+        for (std::size_t k = reachedPoints.size(); k < reached_.size(); ++k) reachedPoints.push_back(point(reached_[k]));
       const KdTree own = buildKdTree(hulled == 0 ? reachedPoints : reachedHull);
       next = farthestPair(own, tree_, 0);
       assert(next.a != kNone);

@@ -349,15 +349,15 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       if (weak) slowSteps = 0;
       // Near T* the unpaired count falls about linearly with the threshold:
       // from the last two failed probes, the secant's zero predicts T*.
-      // `few` is how far the threshold falls on the secant for half of
-      // kWidestSearches points fewer unpaired.
+      // `fallForFew` is how far the threshold falls on the secant for half
+      // of kWidestSearches points fewer unpaired.
       std::uint64_t secant = 0;
-      unsigned __int128 few = 0;
+      unsigned __int128 fallForFew = 0;
       if (previousFailed && lastFailures > failures) {
         const auto fall = static_cast<unsigned __int128>(lastFailedAt - t);
         const auto drop = fall * failures / (lastFailures - failures);
         secant = drop < t ? t - static_cast<std::uint64_t>(drop) : 0;
-        few = fall * (kWidestSearches / 2) / (lastFailures - failures);
+        fallForFew = fall * (kWidestSearches / 2) / (lastFailures - failures);
       }
       previousFailed = true;
       lastFailedAt = t;
@@ -405,7 +405,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
           // the upper bound where it was.
           ++a.secants;
           const std::uint64_t room = hi - secant;
-          const std::uint64_t above = few < room ? static_cast<std::uint64_t>(few) : room;
+          const std::uint64_t above = fallForFew < room ? static_cast<std::uint64_t>(fallForFew) : room;
           t = secant + std::max(room / 8, above);
         }
         continue;
