@@ -31,6 +31,10 @@ constexpr std::size_t kPointsPerPush = 16;
 // tree over the hull.
 constexpr std::size_t kHullScan = 256;
 constexpr std::size_t kMinimumWindow = 256;
+// A relabel scans a level's hull for each live point not reached yet, to
+// skip the walk of the last level, while that costs at most this many
+// distances per point of the level.
+constexpr std::size_t kLastLevelScan = 8;
 // A search that used up at most one in this many tree points is undone
 // along their paths, in O(log n) each, instead of by a recount of the whole
 // tree: a widest search from a few points often reaches only a few dozen.
@@ -57,10 +61,15 @@ constexpr std::size_t kRelabelsBeforeBound = 8;
 // which would descend the tree's top again for each and test each box
 // that straddles its far disk once per point instead of once per walk.
 template <class PointAt>
-void takeFarFromLevel(KdTree& tree, std::size_t count, PointAt at, std::uint64_t t, std::vector<Index>& out) {
+std::vector<Point> levelHull(std::size_t count, PointAt at) {
   HullBuilder builder(count);
   for (std::size_t k = 0; k < count; ++k) builder.add(at(k));
-  takeFarFromAny(tree, builder.take(), t, out);
+  return builder.take();
+}
+
+template <class PointAt>
+void takeFarFromLevel(KdTree& tree, std::size_t count, PointAt at, std::uint64_t t, std::vector<Index>& out) {
+  takeFarFromAny(tree, levelHull(count, at), t, out);
 }
 
 }  // namespace
@@ -491,14 +500,20 @@ std::size_t Matcher::unpaired() const {
 // unvisited far points of `from` (found in fromTree_), and the partner of
 // each of those is at d + 2.  The search stops once every live unpaired point
 // is reached; the points not reached by then get the next level as a lower
-// bound.  A search that runs out first proves that the unpaired points it
+// bound.  The level that reaches the last of them is not walked at all when
+// a scan of its hull shows that it reaches every one left: on a near-tight
+// cut that level is the whole far side of the cut, often a third of the
+// points, and all it would label gets the same bound anyway.  A search that
+// runs out first proves that the unpaired points it
 // never reached have no augmenting path: they are dead for this threshold,
 // and so are the tree points it never reached.  Leaves in active_ the live
 // unpaired points it reached, nearest first.
 Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   ++work_.relabels;
-  std::size_t live = 0;
-  for (Index u = 0; u < size(); ++u) live += partner_[u] == kNone && !dead_[u] ? 1 : 0;
+  std::vector<Index> liveList;
+  for (Index u = 0; u < size(); ++u)
+    if (partner_[u] == kNone && !dead_[u]) liveList.push_back(u);
+  const std::size_t live = liveList.size();
   std::vector<Index> labels(tree_.size, kNone);
   std::vector<Index>& queue = path_;
   queue.clear();
@@ -509,6 +524,15 @@ Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
       queue.push_back(p);
     }
   std::size_t reachedLive = 0, reachedAll = 0;
+  // Whether every live point not reached yet is far from some vertex of a
+  // level's hull, so from some point of the level.
+  const auto reachesRest = [&](const std::vector<Point>& hull) {
+    return std::all_of(liveList.begin(), liveList.end(), [&](Index u) {
+      return !fromTree_.available[u] || std::any_of(hull.begin(), hull.end(), [&](const Point& h) {
+        return static_cast<std::uint64_t>(distance(point(u), h)) >= t;
+      });
+    });
+  };
   Index deepest = 0;
   bool complete = true;
   Index stopLevel = 0;
@@ -521,11 +545,22 @@ Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
       break;
     }
     const std::size_t end = queue.size();
-    found_.clear();
-    takeFarFromLevel(fromTree_, end - head, [&](std::size_t k) {
+    const std::vector<Point> hull = levelHull(end - head, [&](std::size_t k) {
       const Index p = queue[head + k];
       return Point{tree_.x[p], tree_.y[p]};
-    }, t, found_);
+    });
+    // The scan costs at most a few distances per point of the level.
+    if ((live - reachedLive) * hull.size() <= kLastLevelScan * (end - head) && reachesRest(hull)) {
+      for (const Index u : liveList)
+        if (fromTree_.available[u]) active_.push_back(u);
+      reachedLive = live;
+      deepest = levelLabel;
+      complete = false;
+      stopLevel = levelLabel;
+      break;
+    }
+    found_.clear();
+    takeFarFromAny(fromTree_, hull, t, found_);
     head = end;
     for (const Index u : found_) {
       ++reachedAll;
