@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -56,9 +57,11 @@ std::string hullFault(const std::vector<Point>& points, const std::vector<Point>
 // Seeded sets with duplicates and collinear runs, in small, large and
 // huge coordinates (beyond what a double holds exactly), in squares and
 // diamonds, and within one unit of a steep line, where orientations in
-// doubles would err; the streaming builder on long streams, so that it
-// cuts its buffer and filters points many times, must give the same hull.
-TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuilderAgrees) {
+// doubles would err, and on a circle, where every point is a vertex; the
+// streaming builder on long streams, so that it cuts its buffer and
+// filters points many times, must give the same hull, and the two-pass
+// one the very same vertices in the same order.
+TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuildersAgree) {
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     std::mt19937_64 random(seed);
     const std::int64_t range = seed % 7 == 5 ? std::int64_t{1} << 60
@@ -68,13 +71,20 @@ TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuilderAgrees) {
     const auto coordinate = [&] {
       return std::uniform_int_distribution<std::int64_t>(-range, range)(random);
     };
-    const std::size_t n = seed % 10 == 0 ? 20000 + random() % 5000 : 1 + random() % 40;
+    // Every thirtieth, 3 000 or so points on a circle (more would make the
+    // check above quadratic in earnest).
+    const bool circle = seed % 30 == 20 && range > 1000;
+    const std::size_t n = circle ? 3000 + random() % 100 : seed % 10 == 0 ? 20000 + random() % 5000 : 1 + random() % 40;
     std::vector<Point> points(n);
     // Every other long stream fills a diamond, where a box around its middle
     // reaches out of the hull long before it reaches the hull's extremes.
     const bool diamond = n >= 20000 && seed % 20 == 10;
     for (Point& p : points) {
-      if (seed % 4 == 0) {
+      if (circle) {
+        const double angle = std::uniform_real_distribution<double>(0, 2 * M_PI)(random);
+        p = {std::llround(static_cast<double>(range) * std::cos(angle)),
+             std::llround(static_cast<double>(range) * std::sin(angle))};
+      } else if (seed % 4 == 0) {
         const std::int64_t t = coordinate() / 2;
         p = {t, 2 * t};  // all on one line
       } else if (seed % 4 == 2 && range > 1000) {
@@ -89,6 +99,7 @@ TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuilderAgrees) {
     }
     const std::vector<Point> hull = bottleneck_pairing::convexHull(points);
     ASSERT_EQ(hullFault(points, hull), "") << "seed " << seed << " n " << n;
+    ASSERT_EQ(bottleneck_pairing::hullOf(n, [&](std::size_t k) { return points[k]; }), hull) << "seed " << seed;
     bottleneck_pairing::HullBuilder builder(n);
     for (const Point& p : points) builder.add(p);
     std::vector<Point> built = builder.take();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace bottleneck_pairing {
 namespace {
@@ -181,6 +183,94 @@ void HullBuilder::findBox() {
       return;
     }
   }
+}
+
+
+bool onLine(const Point& a, const Point& b, const Point& p) {
+  if (a == b) return p == a;
+  return turn(a, b, p) == 0;
+}
+
+bool ExtremeFilter::prepare(bool withStrips) {
+  if (wide_) return false;
+  // The extremes in counter-clockwise order of direction lie in that order
+  // around the hull.  Repeated ones go, and so does any vertex that does
+  // not turn left strictly (ties between extremes), which leaves a convex
+  // polygon of points of the set, inside its hull.
+  std::vector<Point> polygon;
+  for (const Point& p : extreme_)
+    if (polygon.empty() || polygon.back() != p) polygon.push_back(p);
+  while (polygon.size() > 1 && polygon.back() == polygon.front()) polygon.pop_back();
+  for (std::size_t k = 0; polygon.size() >= 3 && k < polygon.size();) {
+    const Point& before = polygon[(k + polygon.size() - 1) % polygon.size()];
+    const Point& after = polygon[(k + 1) % polygon.size()];
+    if (turn(before, polygon[k], after) > 0) {
+      ++k;
+    } else {
+      polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(k));
+      k = 0;
+    }
+  }
+  if (polygon.size() < 3) return false;
+  edges_.clear();
+  for (std::size_t k = 0; k < polygon.size(); ++k) {
+    const Point& a = polygon[k];
+    const Point& b = polygon[(k + 1) % polygon.size()];
+    edges_.push_back({a.x - origin_.x, a.y - origin_.y, b.x - a.x, b.y - a.y});
+  }
+  if (withStrips) setStrips();
+  return true;
+}
+
+
+void ExtremeFilter::setStrips() {
+  std::int64_t minX = edges_[0].x, maxX = minX;
+  for (const Edge& e : edges_) {
+    minX = std::min(minX, e.x);
+    maxX = std::max(maxX, e.x);
+  }
+  if (maxX - minX < static_cast<std::int64_t>(2 * kStrips)) return;
+  // The polygon's lowest and highest y at x, in doubles: within a
+  // thousandth of a unit for offsets below 2^40, far less than the margin.
+  const auto extent = [&](double x) {
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (const Edge& e : edges_) {
+      const double ax = static_cast<double>(e.x), bx = static_cast<double>(e.x + e.dx);
+      if (e.dx == 0 || x < std::min(ax, bx) || x > std::max(ax, bx)) continue;
+      const double y = static_cast<double>(e.y) + (x - ax) * static_cast<double>(e.dy) / static_cast<double>(e.dx);
+      low = std::min(low, y);
+      high = std::max(high, y);
+    }
+    return std::pair<double, double>{low, high};
+  };
+  const double width = static_cast<double>(maxX - minX);
+  stripScale_ = static_cast<double>(kStrips) / width;
+  for (std::size_t k = 0; k < kStrips; ++k) {
+    // A point may fall in the strip beside its own by rounding, so each
+    // range holds a unit beyond the strip's ends; the polygon's lower
+    // boundary is convex and its upper one concave, so over that stretch
+    // the range between them is narrowest at an end.
+    const double from = std::max(static_cast<double>(minX), static_cast<double>(minX) + width * static_cast<double>(k) / kStrips - 1);
+    const double to = std::min(static_cast<double>(maxX), static_cast<double>(minX) + width * static_cast<double>(k + 1) / kStrips + 1);
+    const auto [lowFrom, highFrom] = extent(from);
+    const auto [lowTo, highTo] = extent(to);
+    const double low = std::ceil(std::max(lowFrom, lowTo) + 1), high = std::floor(std::min(highFrom, highTo) - 1);
+    if (!(low < high)) continue;  // an empty range: no point passes
+    strips_[k] = {static_cast<std::int64_t>(low), static_cast<std::int64_t>(high)};
+  }
+  stripsFrom_ = minX;
+  stripsTo_ = maxX;
+}
+
+std::optional<std::pair<Point, Point>> ExtremeFilter::ends() const {
+  if (wide_) return std::nullopt;
+  const auto before = [](const Point& p, const Point& q) { return p.x != q.x ? p.x < q.x : p.y < q.y; };
+  std::pair<Point, Point> result{extreme_[0], extreme_[0]};
+  for (const Point& p : extreme_) {
+    if (before(p, result.first)) result.first = p;
+    if (before(result.second, p)) result.second = p;
+  }
+  return result;
 }
 
 }  // namespace bottleneck_pairing

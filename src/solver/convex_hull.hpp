@@ -6,13 +6,22 @@
 // points of one set may differ by more than 2^62 in a coordinate, and the
 // cross product of two such differences needs 128 bits).
 //
-// Cost: O(k log k) for k points; memory O(k).
+// For a large set, hullOf sorts only the points outside the polygon of its
+// extremes in eight directions, which a strip test of a few operations
+// tells for most points (ExtremeFilter).
+//
+// Cost: O(k log k) for k points, O(k) for hullOf on spread-out sets and
+// on points along one line; memory O(k).
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "bottleneck_pairing/point.hpp"
@@ -24,6 +33,10 @@ namespace bottleneck_pairing {
 // The hull's vertices in counter-clockwise order: one point when all points
 // coincide, two when they are collinear.  Precondition: points not empty.
 std::vector<Point> convexHull(std::vector<Point> points);
+
+// Whether p lies on the line through a and b, exactly; when a == b,
+// whether p is that point.
+bool onLine(const Point& a, const Point& b, const Point& p);
 
 // The most vertices that a hull of a set of `points` points may have for a
 // 2-d tree over it to serve farthest-point queries, which always end at a
@@ -85,5 +98,136 @@ class HullBuilder {
   std::vector<Edge> edges_;
   Box box_ = kNoBox;             // a box strictly inside inside_
 };
+
+
+// A convex polygon of points of a set, inside its hull, for dropping the
+// points that cannot be vertices: the polygon of the set's extreme points
+// in eight directions.  One pass over the set builds it (extend, then
+// prepare); then strictlyInside tells about each point.  Offsets from the
+// first point, kept within 2^40, make the tests fast; a set that spans
+// more, or is too thin for a polygon, is not filtered (prepare() false).
+class ExtremeFilter {
+ public:
+  explicit ExtremeFilter(const Point& origin) : origin_(origin) { extreme_.fill(origin); }
+  void extend(const Point& p) {
+    std::int64_t x = 0, y = 0;
+    if (__builtin_sub_overflow(p.x, origin_.x, &x) || __builtin_sub_overflow(p.y, origin_.y, &y) || x > kReach ||
+        x < -kReach || y > kReach || y < -kReach) {
+      wide_ = true;
+      return;
+    }
+    // Directions 0, 45, 90 and 135 degrees, and their opposites.
+    const std::array<std::int64_t, 4> keys{x, x + y, y, y - x};
+    for (std::size_t d = 0; d < 4; ++d) {
+      if (keys[d] > high_[d]) {
+        high_[d] = keys[d];
+        extreme_[d] = p;
+      }
+      if (keys[d] < low_[d]) {
+        low_[d] = keys[d];
+        extreme_[d + 4] = p;
+      }
+    }
+  }
+  // Sets up the polygon, and its strips when asked; false when there is
+  // none to filter with.
+  bool prepare(bool withStrips);
+  // The first and the last extreme in (x, y) order: the ends of the set
+  // when it lies on one line.  Nothing when it spans too wide.
+  std::optional<std::pair<Point, Point>> ends() const;
+  // Inline: every point of a level asks.
+  bool strictlyInside(const Point& p) const {
+    const std::int64_t x = p.x - origin_.x, y = p.y - origin_.y;
+    if (x >= stripsFrom_ && x <= stripsTo_) {
+      const auto k = std::min(static_cast<std::size_t>(static_cast<double>(x - stripsFrom_) * stripScale_), kStrips - 1);
+      if (y > strips_[k].low && y < strips_[k].high) return true;
+    }
+    // The edge that the last point outside failed first: consecutive points
+    // of a level tend to lie near each other, beyond the same edge.
+    if (!inside(edges_[last_], x, y)) return false;
+    for (std::size_t e = 0; e < edges_.size(); ++e)
+      if (!inside(edges_[e], x, y)) {
+        last_ = e;
+        return false;
+      }
+    return true;
+  }
+
+ private:
+  static constexpr std::int64_t kReach = std::int64_t{1} << 40;
+  struct Edge {
+    std::int64_t x, y, dx, dy;  // the start, as an offset, and the direction
+  };
+  void setStrips();
+  // Whether the offset (x, y) lies strictly left of the edge: by doubles
+  // when they can tell (see crossSign in convex_hull.cpp), else exactly.
+  static bool inside(const Edge& e, std::int64_t x, std::int64_t y) {
+    const std::int64_t px = x - e.x, py = y - e.y;
+    const double l = static_cast<double>(e.dx) * static_cast<double>(py);
+    const double r = static_cast<double>(e.dy) * static_cast<double>(px);
+    const double bound = (std::fabs(l) + std::fabs(r)) * 0x1p-50;
+    if (l - r > bound) return true;
+    if (r - l > bound) return false;
+    return static_cast<__int128>(e.dx) * py - static_cast<__int128>(e.dy) * px > 0;
+  }
+  Point origin_;
+  bool wide_ = false;
+  std::array<std::int64_t, 4> high_{0, 0, 0, 0}, low_{0, 0, 0, 0};
+  std::array<Point, 8> extreme_;
+  std::vector<Edge> edges_;
+  // The polygon's span in x cut into kStrips strips of equal width, and in
+  // each a range of y strictly inside the polygon all across the strip (a
+  // little beyond its ends): most points of a level fall in one and cost
+  // a few operations instead of the edges.
+  static constexpr std::size_t kStrips = 64;
+  struct Strip {
+    std::int64_t low = 0, high = 0;  // inside: low < y < high
+  };
+  std::array<Strip, kStrips> strips_{};
+  std::int64_t stripsFrom_ = 1, stripsTo_ = 0;  // none until prepared
+  double stripScale_ = 0;
+  mutable std::size_t last_ = 0;
+};
+
+// The hull's vertices of at(0) .. at(count - 1), count > 0, as convexHull
+// gives them, in two passes: only the points outside the polygon of the
+// extremes are sorted.  Cost O(k) for k points on spread-out sets, and on
+// points along one line; O(k log k) at worst.
+// Fewer points are sorted at once; from kStripsFrom on, the filter also
+// sets up its strips.
+inline constexpr std::size_t kFilterFrom = 64;
+inline constexpr std::size_t kStripsFrom = 1024;
+template <class PointAt>
+std::vector<Point> hullOf(std::size_t count, PointAt at) {
+  assert(count > 0);
+  const auto ofAll = [&] {
+    std::vector<Point> points(count);
+    for (std::size_t k = 0; k < count; ++k) points[k] = at(k);
+    return convexHull(std::move(points));
+  };
+  if (count < kFilterFrom) return ofAll();
+  ExtremeFilter filter(at(0));
+  for (std::size_t k = 0; k < count; ++k) filter.extend(at(k));
+  if (!filter.prepare(count >= kStripsFrom)) {
+    // Too thin for a polygon: when every point lies on the line through
+    // the extremes, its two ends are the hull, as convexHull gives them.
+    if (const auto ends = filter.ends()) {
+      const auto [a, b] = *ends;
+      bool alongLine = true;
+      for (std::size_t k = 0; k < count && alongLine; ++k) alongLine = onLine(a, b, at(k));
+      if (alongLine) return a == b ? std::vector<Point>{a} : std::vector<Point>{a, b};
+    }
+    return ofAll();
+  }
+  // Points along a circle all lie outside, and all are vertices: when most
+  // of a spread-out sample lies outside, the filter would only cost.
+  std::size_t outside = 0;
+  for (std::size_t j = 0; j < kFilterFrom; ++j) outside += filter.strictlyInside(at(j * count / kFilterFrom)) ? 0 : 1;
+  if (2 * outside > kFilterFrom) return ofAll();
+  std::vector<Point> kept;
+  for (std::size_t k = 0; k < count; ++k)
+    if (const Point p = at(k); !filter.strictlyInside(p)) kept.push_back(p);
+  return convexHull(std::move(kept));
+}
 
 }  // namespace bottleneck_pairing

@@ -62,9 +62,7 @@ constexpr std::size_t kRelabelsBeforeBound = 8;
 // that straddles its far disk once per point instead of once per walk.
 template <class PointAt>
 std::vector<Point> levelHull(std::size_t count, PointAt at) {
-  HullBuilder builder(count);
-  for (std::size_t k = 0; k < count; ++k) builder.add(at(k));
-  return builder.take();
+  return hullOf(count, at);
 }
 
 template <class PointAt>
