@@ -320,9 +320,9 @@ void printAnatomy(const Instance& instance) {
   solve(instance.left, instance.right, &a);
   const MatcherWork& w = a.work;
   std::printf("  probes %zu (%zu halving, %zu secant)  greedy %zu  depth-first %zu  pushes %zu  relabels %zu"
-              " (%zu points)  gaps %zu  best-first %zu  widest %zu  explored %zu\n",
+              " (%zu points)  gaps %zu  best-first %zu (%zu by levels)  widest %zu  explored %zu\n",
               a.probes, a.bisections, a.secants, w.greedyPairs, w.depthFirstSearches, w.pushes, w.relabels,
-              w.relabelled, w.gaps, w.bestFirstSearches, w.widestSearches, w.explored);
+              w.relabelled, w.gaps, w.bestFirstSearches, w.levelSearches, w.widestSearches, w.explored);
   std::printf("  seconds: estimate %.3f  trees %.3f  augment %.3f  Hall bounds %.3f  widest %.3f\n",
               a.estimate, a.trees, a.augment, a.bound, a.widest);
 }

@@ -754,6 +754,8 @@ void makeNoneAvailable(KdTree& tree) {
   refresh(tree, {0, 0, tree.size});
 }
 
+void recountAll(KdTree& tree) { refresh(tree, {0, 0, tree.size}); }
+
 void makeAllAvailable(KdTree& tree) {
   std::fill(tree.available.begin(), tree.available.end(), std::uint8_t{1});
   refresh(tree, {0, 0, tree.size});

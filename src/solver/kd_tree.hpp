@@ -167,6 +167,10 @@ void setLabel(KdTree& tree, Index position, Index label);
 // Makes every point available again, in O(n): cheaper than one setAvailable
 // per point once a search has used up most of the tree.
 void makeAllAvailable(KdTree& tree);
+// Brings every count up to date with the points' availability and free
+// state, in O(n): the way back from takeFar or takeFarFromAny while other
+// points that they took stay taken.
+void recountAll(KdTree& tree);
 // Makes every point unavailable, in O(n).
 void makeNoneAvailable(KdTree& tree);
 // Makes the points at `positions` available again, which must include every

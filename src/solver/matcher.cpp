@@ -26,6 +26,10 @@ constexpr std::size_t kFewUnpaired = 2;
 // pushes.  Never fewer than kMinimumWindow, below which a relabel costs
 // more than the pushes it guides.
 constexpr std::size_t kPointsPerPush = 16;
+// A best-first search that has entered more than this share of the points
+// is done again by levels: near a tight cut it explores most of the graph,
+// a far point's query and a heap entry at a time.
+constexpr std::size_t kBestFirstShare = 32;
 // Up to this many hull vertices, the Hall bound scans a hull for each
 // farthest point instead of asking a tree; up to hullTreeLimit, it asks a
 // tree over the hull.
@@ -308,8 +312,9 @@ std::size_t Matcher::exploreFromDead(std::uint64_t t) {
 // constrained points, which hold the contested partners, wait.  Expanding a
 // point takes all of its far points at once.  Returns whether a path was
 // found and flipped; when not, the search's marks are a closed set.
-bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
+Matcher::Search Matcher::searchBestFirst(Index root, std::uint64_t t, std::size_t budget) {
   ++work_.bestFirstSearches;
+  const std::size_t rootAt = reached_.size();
   queue_ = {};
   enter(root);
   queue_.push({reach(root), root});
@@ -321,7 +326,7 @@ bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
       take(free);
       via_[free] = u;
       flipPath(free);
-      return true;
+      return Search::found;
     }
     found_.clear();
     collectFar(tree_, point(u), t, found_);
@@ -332,8 +337,58 @@ bool Matcher::searchBestFirst(Index root, std::uint64_t t) {
       enter(next);
       queue_.push({reach(next), next});
     }
+    if (reached_.size() - rootAt > budget) return Search::overBudget;
   }
-  return false;
+  return Search::failed;
+}
+
+// Breadth-first search for an augmenting path from the unpaired point
+// root, a level at a time, as exploreFromDead walks them: each level takes
+// every far tree point at once, and the search stops at the first level
+// that takes a free one.  The path runs back through the levels, each of
+// its tree points far from some point of the level before its owner's.
+// Returns whether a path was found and flipped; when not, its marks are a
+// closed set, as a failed best-first search's are.
+bool Matcher::searchByLevels(Index root, std::uint64_t t) {
+  ++work_.levelSearches;
+  takenInBulk_ = true;
+  const std::size_t rootAt = reached_.size(), takenAt = taken_.size();
+  enter(root);
+  // Level i holds the points of reached_ from levelStart[i] to levelStart[i + 1].
+  std::vector<std::size_t> levelStart{rootAt};
+  Index end = kNone;
+  for (std::size_t head = rootAt; head < reached_.size() && end == kNone;) {
+    const std::size_t stop = reached_.size();
+    levelStart.push_back(stop);
+    found_.clear();
+    takeFarFromLevel(tree_, stop - head, [&](std::size_t k) { return point(reached_[head + k]); }, t, found_);
+    head = stop;
+    for (const Index p : found_) {
+      taken_.push_back(p);
+      if (owner_[p] == kNone)
+        end = p;
+      else
+        enter(owner_[p]);
+    }
+  }
+  if (end == kNone) return false;
+  Index p = end;
+  for (std::size_t level = levelStart.size() - 1; level-- > 0;) {
+    std::size_t k = levelStart[level];
+    while (squaredTo(tree_, point(reached_[k]), p) < t) ++k;
+    assert(k < levelStart[level + 1]);
+    via_[p] = reached_[k];
+    if (level > 0) p = partner_[reached_[k]];
+  }
+  flipPath(end);
+  // The walks left counts stale below the boxes they emptied, and the dead
+  // points' marks stay: the counts are rebuilt from the points.
+  for (std::size_t k = rootAt; k < reached_.size(); ++k) entered_[reached_[k]] = 0;
+  for (std::size_t k = takenAt; k < taken_.size(); ++k) tree_.available[taken_[k]] = 1;
+  reached_.resize(rootAt);
+  taken_.resize(takenAt);
+  recountAll(tree_);
+  return true;
 }
 
 // A search for the widest path in the order of the values a path can reach,
@@ -738,10 +793,9 @@ std::size_t Matcher::augment(std::uint64_t t) {
       continue;
     }
     const std::size_t reachedBefore = reached_.size(), takenBefore = taken_.size();
-    if (searchBestFirst(u, t))
-      reopenSince(reachedBefore, takenBefore);
-    else
-      ++unpaired;
+    const Search search = searchBestFirst(u, t, size() / kBestFirstShare);
+    if (search != Search::failed) reopenSince(reachedBefore, takenBefore);
+    if (search == Search::failed || (search == Search::overBudget && !searchByLevels(u, t))) ++unpaired;
   }
   assert(unpaired > 0 || reached_.empty());
   return unpaired;

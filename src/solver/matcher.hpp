@@ -26,7 +26,10 @@
 //     the rest wait for the next threshold;
 //  4. the dead points' closed alternating set is marked in one such level
 //     search, and the last one or two live points get a best-first search
-//     each.  The marks are what the Hall bound and the certificate read.
+//     each, which goes deep at once where paths are long; one that runs
+//     long is done again by levels, as a relabel walks them, at a tenth of
+//     the cost per point.  The marks are what the Hall bound and the
+//     certificate read.
 // Apart from these, augmentWidest grows a pairing by one pair as far apart
 // as it can be, by a search in the order of the values paths can reach:
 // from a maximum pairing at a threshold with a few points unpaired, a few
@@ -62,6 +65,7 @@ struct MatcherWork {
   std::size_t relabelled = 0;        // points of `from` that they reached, in all
   std::size_t gaps = 0;              // labels left empty by pushes, above which all is dead
   std::size_t bestFirstSearches = 0;
+  std::size_t levelSearches = 0;     // best-first searches that ran long, done again by levels
   std::size_t widestSearches = 0;
   std::size_t explored = 0;          // points of `from` entered by the searches
 };
@@ -154,7 +158,9 @@ class Matcher {
   void pairGreedily(std::uint64_t t);
   void searchDepthFirst(Index root, std::uint64_t t, std::size_t budget);
   void reopenSince(std::size_t reachedFrom, std::size_t takenFrom);
-  bool searchBestFirst(Index root, std::uint64_t t);
+  enum class Search { found, failed, overBudget };
+  Search searchBestFirst(Index root, std::uint64_t t, std::size_t budget);
+  bool searchByLevels(Index root, std::uint64_t t);
   bool pushRelabel(std::uint64_t t);
   // Returns how many dead unpaired points it started from.
   std::size_t exploreFromDead(std::uint64_t t);
