@@ -16,19 +16,6 @@ __int128 turn(const Point& o, const Point& a, const Point& b) {
   return ax * by - ay * bx;
 }
 
-// The sign of ex * py - ey * px for integers ex .. py, or 0 when doubles
-// cannot tell it.  Converting each operand, each product and the
-// difference rounds by a relative 2^-53 at most, so the computed
-// difference lies within 2^-51 of the products' sum from the exact one: a
-// difference beyond 2^-50 of that sum has the exact sign.  Only nearly
-// collinear triples are left to the exact 128-bit product, which costs
-// several times as much.
-int crossSign(double ex, double ey, double px, double py) {
-  const double l = ex * py, r = ey * px;
-  const double bound = (std::fabs(l) + std::fabs(r)) * 0x1p-50;
-  return l - r > bound ? 1 : r - l > bound ? -1 : 0;
-}
-
 // Whether (o, a, b) turns left.
 bool leftTurn(const Point& o, const Point& a, const Point& b) {
   std::int64_t ax = 0, ay = 0, bx = 0, by = 0;
@@ -185,7 +172,6 @@ void HullBuilder::findBox() {
   }
 }
 
-
 bool onLine(const Point& a, const Point& b, const Point& p) {
   if (a == b) return p == a;
   return turn(a, b, p) == 0;
@@ -221,7 +207,6 @@ bool ExtremeFilter::prepare(bool withStrips) {
   if (withStrips) setStrips();
   return true;
 }
-
 
 void ExtremeFilter::setStrips() {
   std::int64_t minX = edges_[0].x, maxX = minX;

@@ -34,6 +34,19 @@ namespace bottleneck_pairing {
 // coincide, two when they are collinear.  Precondition: points not empty.
 std::vector<Point> convexHull(std::vector<Point> points);
 
+// The sign of ex * py - ey * px for integers ex .. py, or 0 when doubles
+// cannot tell it.  Converting each operand, each product and the
+// difference rounds by a relative 2^-53 at most, so the computed
+// difference lies within 2^-51 of the products' sum from the exact one: a
+// difference beyond 2^-50 of that sum has the exact sign.  Only nearly
+// collinear triples are left to the exact 128-bit product, which costs
+// several times as much.  Inline: the hull filters ask it for every point.
+inline int crossSign(double ex, double ey, double px, double py) {
+  const double l = ex * py, r = ey * px;
+  const double bound = (std::fabs(l) + std::fabs(r)) * 0x1p-50;
+  return l - r > bound ? 1 : r - l > bound ? -1 : 0;
+}
+
 // Whether p lies on the line through a and b, exactly; when a == b,
 // whether p is that point.
 bool onLine(const Point& a, const Point& b, const Point& p);
@@ -99,7 +112,6 @@ class HullBuilder {
   Box box_ = kNoBox;             // a box strictly inside inside_
 };
 
-
 // A convex polygon of points of a set, inside its hull, for dropping the
 // points that cannot be vertices: the polygon of the set's extreme points
 // in eight directions.  One pass over the set builds it (extend, then
@@ -146,7 +158,7 @@ class ExtremeFilter {
     // of a level tend to lie near each other, beyond the same edge.
     if (!inside(edges_[last_], x, y)) return false;
     for (std::size_t e = 0; e < edges_.size(); ++e)
-      if (!inside(edges_[e], x, y)) {
+      if (e != last_ && !inside(edges_[e], x, y)) {
         last_ = e;
         return false;
       }
@@ -160,14 +172,12 @@ class ExtremeFilter {
   };
   void setStrips();
   // Whether the offset (x, y) lies strictly left of the edge: by doubles
-  // when they can tell (see crossSign in convex_hull.cpp), else exactly.
+  // when they can tell, else exactly.
   static bool inside(const Edge& e, std::int64_t x, std::int64_t y) {
     const std::int64_t px = x - e.x, py = y - e.y;
-    const double l = static_cast<double>(e.dx) * static_cast<double>(py);
-    const double r = static_cast<double>(e.dy) * static_cast<double>(px);
-    const double bound = (std::fabs(l) + std::fabs(r)) * 0x1p-50;
-    if (l - r > bound) return true;
-    if (r - l > bound) return false;
+    const int sign = crossSign(static_cast<double>(e.dx), static_cast<double>(e.dy), static_cast<double>(px),
+                               static_cast<double>(py));
+    if (sign != 0) return sign > 0;
     return static_cast<__int128>(e.dx) * py - static_cast<__int128>(e.dy) * px > 0;
   }
   Point origin_;
@@ -193,10 +203,12 @@ class ExtremeFilter {
 // gives them, in two passes: only the points outside the polygon of the
 // extremes are sorted.  Cost O(k) for k points on spread-out sets, and on
 // points along one line; O(k log k) at worst.
-// Fewer points are sorted at once; from kStripsFrom on, the filter also
-// sets up its strips.
+// Fewer than kFilterFrom points are sorted at once; from kStripsFrom on,
+// the filter also sets up its strips.  kFilterSample spread-out points
+// tell whether it is worth asking.
 inline constexpr std::size_t kFilterFrom = 64;
 inline constexpr std::size_t kStripsFrom = 1024;
+inline constexpr std::size_t kFilterSample = 64;
 template <class PointAt>
 std::vector<Point> hullOf(std::size_t count, PointAt at) {
   assert(count > 0);
@@ -222,8 +234,8 @@ std::vector<Point> hullOf(std::size_t count, PointAt at) {
   // Points along a circle all lie outside, and all are vertices: when most
   // of a spread-out sample lies outside, the filter would only cost.
   std::size_t outside = 0;
-  for (std::size_t j = 0; j < kFilterFrom; ++j) outside += filter.strictlyInside(at(j * count / kFilterFrom)) ? 0 : 1;
-  if (2 * outside > kFilterFrom) return ofAll();
+  for (std::size_t j = 0; j < kFilterSample; ++j) outside += filter.strictlyInside(at(j * count / kFilterSample)) ? 0 : 1;
+  if (2 * outside > kFilterSample) return ofAll();
   std::vector<Point> kept;
   for (std::size_t k = 0; k < count; ++k)
     if (const Point p = at(k); !filter.strictlyInside(p)) kept.push_back(p);

@@ -65,13 +65,8 @@ constexpr std::size_t kRelabelsBeforeBound = 8;
 // which would descend the tree's top again for each and test each box
 // that straddles its far disk once per point instead of once per walk.
 template <class PointAt>
-std::vector<Point> levelHull(std::size_t count, PointAt at) {
-  return hullOf(count, at);
-}
-
-template <class PointAt>
 void takeFarFromLevel(KdTree& tree, std::size_t count, PointAt at, std::uint64_t t, std::vector<Index>& out) {
-  takeFarFromAny(tree, levelHull(count, at), t, out);
+  takeFarFromAny(tree, hullOf(count, at), t, out);
 }
 
 }  // namespace
@@ -293,17 +288,29 @@ std::size_t Matcher::exploreFromDead(std::uint64_t t) {
   takenInBulk_ = true;
   while (head < reached_.size()) {
     const std::size_t end = reached_.size();
-    found_.clear();
-    takeFarFromLevel(tree_, end - head, [&](std::size_t k) { return point(reached_[head + k]); }, t, found_);
+    [[maybe_unused]] const Index free = takeLevel(head, end, t);
+    assert(free == kNone && "a dead point reached a free tree point");
     head = end;
-    for (const Index p : found_) {
-      taken_.push_back(p);
-      const Index next = owner_[p];
-      assert(next != kNone && "a dead point reached a free tree point");
-      if (!entered_[next]) enter(next);
-    }
   }
   return roots;
+}
+
+// Takes every available tree point far from some point of reached_[head ..
+// stop), one walk of the tree, and enters the owners of those taken; returns
+// a free one that it took, or kNone.
+Index Matcher::takeLevel(std::size_t head, std::size_t stop, std::uint64_t t) {
+  found_.clear();
+  takeFarFromLevel(tree_, stop - head, [&](std::size_t k) { return point(reached_[head + k]); }, t, found_);
+  Index free = kNone;
+  for (const Index p : found_) {
+    taken_.push_back(p);
+    const Index next = owner_[p];
+    if (next == kNone)
+      free = p;
+    else if (!entered_[next])
+      enter(next);
+  }
+  return free;
 }
 
 // Best-first search for an augmenting path from the free point root: the
@@ -360,16 +367,8 @@ bool Matcher::searchByLevels(Index root, std::uint64_t t) {
   for (std::size_t head = rootAt; head < reached_.size() && end == kNone;) {
     const std::size_t stop = reached_.size();
     levelStart.push_back(stop);
-    found_.clear();
-    takeFarFromLevel(tree_, stop - head, [&](std::size_t k) { return point(reached_[head + k]); }, t, found_);
+    end = takeLevel(head, stop, t);
     head = stop;
-    for (const Index p : found_) {
-      taken_.push_back(p);
-      if (owner_[p] == kNone)
-        end = p;
-      else
-        enter(owner_[p]);
-    }
   }
   if (end == kNone) return false;
   Index p = end;
@@ -581,9 +580,10 @@ Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
   // level's hull, so from some point of the level.
   const auto reachesRest = [&](const std::vector<Point>& hull) {
     return std::all_of(liveList.begin(), liveList.end(), [&](Index u) {
-      return !fromTree_.available[u] || std::any_of(hull.begin(), hull.end(), [&](const Point& h) {
-        return static_cast<std::uint64_t>(distance(point(u), h)) >= t;
-      });
+      if (!fromTree_.available[u]) return true;  // reached already
+      const Point a = point(u);
+      return std::any_of(hull.begin(), hull.end(),
+                         [&](const Point& h) { return static_cast<std::uint64_t>(distance(a, h)) >= t; });
     });
   };
   Index deepest = 0;
@@ -598,7 +598,7 @@ Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
       break;
     }
     const std::size_t end = queue.size();
-    const std::vector<Point> hull = levelHull(end - head, [&](std::size_t k) {
+    const std::vector<Point> hull = hullOf(end - head, [&](std::size_t k) {
       const Index p = queue[head + k];
       return Point{tree_.x[p], tree_.y[p]};
     });
@@ -608,9 +608,7 @@ Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
         if (fromTree_.available[u]) active_.push_back(u);
       reachedLive = live;
       deepest = levelLabel;
-      complete = false;
-      stopLevel = levelLabel;
-      break;
+      continue;  // the search stops at this level, unwalked
     }
     found_.clear();
     takeFarFromAny(fromTree_, hull, t, found_);
@@ -794,8 +792,11 @@ std::size_t Matcher::augment(std::uint64_t t) {
     }
     const std::size_t reachedBefore = reached_.size(), takenBefore = taken_.size();
     const Search search = searchBestFirst(u, t, size() / kBestFirstShare);
+    // A failed search's marks stay; the others' go, and one that ran long
+    // starts again by levels.
     if (search != Search::failed) reopenSince(reachedBefore, takenBefore);
-    if (search == Search::failed || (search == Search::overBudget && !searchByLevels(u, t))) ++unpaired;
+    const bool paired = search == Search::found || (search == Search::overBudget && searchByLevels(u, t));
+    if (!paired) ++unpaired;
   }
   assert(unpaired > 0 || reached_.empty());
   return unpaired;

@@ -161,6 +161,7 @@ class Matcher {
   enum class Search { found, failed, overBudget };
   Search searchBestFirst(Index root, std::uint64_t t, std::size_t budget);
   bool searchByLevels(Index root, std::uint64_t t);
+  Index takeLevel(std::size_t head, std::size_t stop, std::uint64_t t);
   bool pushRelabel(std::uint64_t t);
   // Returns how many dead unpaired points it started from.
   std::size_t exploreFromDead(std::uint64_t t);
