@@ -475,14 +475,6 @@ Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor) {
 
 namespace {
 
-// The squared distance between the farthest corners of two boxes: how far
-// apart any point of one may be from any point of the other.
-std::uint64_t maxSquared(const KdNode& p, const KdNode& q) {
-  const std::uint64_t dx = std::max(gap(p.maxX, q.minX), gap(q.maxX, p.minX));
-  const std::uint64_t dy = std::max(gap(p.maxY, q.minY), gap(q.maxY, p.minY));
-  return dx * dx + dy * dy;
-}
-
 // Whether every point of node j of b is nearer than t to every corner of
 // box x, by j's slab: then it is nearer than t to every point of x too,
 // since the farthest point of a box from anywhere is a corner.
@@ -576,6 +568,22 @@ FarthestPair farthestPair(const KdTree& a, const KdTree& b, std::uint64_t floor)
     stack.push_back(high);
   }
   return best;
+}
+
+void forEachLeaf(const KdTree& tree, const std::function<void(const KdNode&, Index, Index)>& visit) {
+  if (tree.size == 0) return;
+  std::array<Range, kStackDepth> stack;
+  std::size_t top = 0;
+  stack[top++] = {0, 0, tree.size};
+  while (top > 0) {
+    const Range r = stack[--top];
+    if (isLeaf(r)) {
+      visit(tree.nodes[r.node], r.lo, r.hi);
+      continue;
+    }
+    stack[top++] = highChild(r);
+    stack[top++] = lowChild(r);
+  }
 }
 
 void setAvailable(KdTree& tree, Index position, bool available) {

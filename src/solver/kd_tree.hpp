@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -86,6 +87,14 @@ inline std::uint64_t maxSquared(const KdNode& box, const Point& a) {
   return dx * dx + dy * dy;
 }
 
+// The squared distance between the farthest corners of two boxes: how far
+// apart any point of one may be from any point of the other.
+inline std::uint64_t maxSquared(const KdNode& p, const KdNode& q) {
+  const std::uint64_t dx = std::max(gap(p.maxX, q.minX), gap(q.maxX, p.minX));
+  const std::uint64_t dy = std::max(gap(p.maxY, q.minY), gap(q.maxY, p.minY));
+  return dx * dx + dy * dy;
+}
+
 // Builds the tree with every point available and free.
 KdTree buildKdTree(std::span<const Point> points);
 
@@ -121,6 +130,10 @@ struct Farthest {
 // The available point farthest from a, among those at squared distance >= floor;
 // position kNone when there is none.
 Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor);
+
+// Calls visit(box, lo, hi) for every leaf of the tree, the points at
+// positions lo .. hi - 1 in the box, in position order.
+void forEachLeaf(const KdTree& tree, const std::function<void(const KdNode&, Index, Index)>& visit);
 
 // The farthest pair of available points, one of each tree, among pairs at
 // squared distance >= floor; positions kNone when there is none.  The trees

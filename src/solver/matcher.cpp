@@ -133,7 +133,7 @@ void Matcher::pairGreedily(std::uint64_t t) {
     if (owner_[p] == kNone) free.push_back(p);
   if (free.empty()) return;
   std::vector<std::uint64_t> treeReach(tree_.size);
-  for (const Index p : free) treeReach[p] = maxSquared(fromTree_.nodes[0], {tree_.x[p], tree_.y[p]});
+  for (const Index p : free) treeReach[p] = maxSquared(fromTree_.nodes[0], Point{tree_.x[p], tree_.y[p]});
   std::sort(free.begin(), free.end(), [&](Index a, Index b) { return treeReach[a] < treeReach[b]; });
   std::vector<Index> rank(tree_.size, kNone);
   for (Index r = 0; r < free.size(); ++r) rank[free[r]] = r;
@@ -844,6 +844,42 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
     if (hull.size() > kHullScan) return farthest(hullTree, a, floor);
     return {0, farthestOnHull(hull, a)};
   };
+  // Only a farthest point at `need` or more can change the result, and
+  // `need` only grows.  So the leaves of query points go in the order of
+  // how far their boxes may reach, by the box against the vertices of a
+  // scanned hull, or else against the box of the tree searched: the largest
+  // values come first, and the walk stops at the first leaf that cannot
+  // reach `need`, usually after a small share of the leaves.
+  const auto eachLeafReaching = [&](const KdTree& queries, const std::vector<Point>& hull, const KdTree& search,
+                                    const Largest& largest, const auto& holds, const auto& visit) {
+    struct Leaf {
+      std::uint64_t reach;
+      Index lo, hi;
+    };
+    std::vector<Leaf> leaves;
+    const bool scan = !hull.empty() && hull.size() <= kHullScan;
+    forEachLeaf(queries, [&](const KdNode& box, Index lo, Index hi) {
+      bool any = false;
+      for (Index p = lo; p < hi && !any; ++p) any = holds(p);
+      if (!any) return;
+      // A large hull lies along a curve, where every point's farthest
+      // point is about as far and no bound prunes: only the search tree's
+      // box then, at no cost.
+      std::uint64_t reach = 0;
+      if (scan) {
+        for (const Point& h : hull) reach = std::max(reach, maxSquared(box, h));
+      } else {
+        reach = search.size == 0 ? 0 : maxSquared(box, search.nodes[0]);
+      }
+      leaves.push_back({reach, lo, hi});
+    });
+    std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.reach > b.reach; });
+    for (const Leaf& leaf : leaves) {
+      if (leaf.reach < need(largest)) break;
+      for (Index p = leaf.lo; p < leaf.hi; ++p)
+        if (holds(p)) visit(p);
+    }
+  };
   // Each direction alone bounds T*, and a tree query per point of the whole
   // set can degrade towards a scan (points along a circle that the far
   // disk's edge runs beside).  So a direction whose hull a scan serves
@@ -860,29 +896,33 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   // least that many points of S reach that far outside ...
   Largest fromInside;
   if (byInside) {
-    if (!outside.empty()) {
-      for (const Index u : reached_) add(fromInside, farthestOf(outside, outsideTree, point(u), need(fromInside)));
-    } else {
-      for (const Index u : reached_) add(fromInside, farthest(tree_, point(u), need(fromInside)));
-    }
+    assert(static_cast<std::size_t>(std::count(entered_.begin(), entered_.end(), 1)) == reached_.size());
+    eachLeafReaching(
+        fromTree_, outside, outside.empty() ? tree_ : outsideTree, fromInside, [&](Index u) { return entered_[u] != 0; },
+        [&](Index u) {
+          add(fromInside, outside.empty() ? farthest(tree_, point(u), need(fromInside))
+                                          : farthestOf(outside, outsideTree, point(u), need(fromInside)));
+        });
   }
   // ... and, the partners being distinct, at least that many points outside
   // reach that far into S.
   Largest fromOutside;
-  const auto eachOutside = [&](auto visit) {
-    for (Index p = 0; p < tree_.size; ++p)
-      if (tree_.available[p]) visit(Point{tree_.x[p], tree_.y[p]});
-  };
   if (byOutside) {
-    if (!inside.empty()) {
-      eachOutside([&](const Point& a) { add(fromOutside, farthestOf(inside, insideHullTree, a, need(fromOutside))); });
-    } else {
+    KdTree insideTree;
+    if (inside.empty()) {
       std::vector<Point> points;
       points.reserve(reached_.size());
       for (const Index u : reached_) points.push_back(point(u));
-      const KdTree insideTree = buildKdTree(points);
-      eachOutside([&](const Point& a) { add(fromOutside, farthest(insideTree, a, need(fromOutside))); });
+      insideTree = buildKdTree(points);
     }
+    const KdTree& insideSearch = inside.empty() ? insideTree : insideHullTree;
+    eachLeafReaching(
+        tree_, inside, insideSearch, fromOutside, [&](Index p) { return tree_.available[p] != 0; },
+        [&](Index p) {
+          const Point a{tree_.x[p], tree_.y[p]};
+          add(fromOutside, inside.empty() ? farthest(insideTree, a, need(fromOutside))
+                                          : farthestOf(inside, insideHullTree, a, need(fromOutside)));
+        });
   }
   if (!byInside) return result(fromOutside);
   if (!byOutside) return result(fromInside);
