@@ -213,13 +213,23 @@ Index nodeCount(Range r) {
 void recount(KdTree& tree, Range r) {
   KdNode& node = tree.nodes[r.node];
   if (isLeaf(r)) {
-    node.available = node.availableFree = 0;
-    node.minLabel = kNone;
+    // In locals, and each array in a loop of its own: stores to the node
+    // could alias the labels, and the compiler would reload every one.
+    const std::uint8_t* available = tree.available.data();
+    const std::uint8_t* isFree = tree.isFree.data();
+    Index count = 0, free = 0;
     for (Index p = r.lo; p < r.hi; ++p) {
-      node.available += tree.available[p];
-      node.availableFree += tree.available[p] & tree.isFree[p];
-      if (!tree.label.empty()) node.minLabel = std::min(node.minLabel, tree.label[p]);
+      count += available[p];
+      free += available[p] & isFree[p];
     }
+    Index smallest = kNone;
+    if (!tree.label.empty()) {
+      const Index* label = tree.label.data();
+      for (Index p = r.lo; p < r.hi; ++p) smallest = std::min(smallest, label[p]);
+    }
+    node.available = count;
+    node.availableFree = free;
+    node.minLabel = smallest;
     return;
   }
   const KdNode& low = tree.nodes[lowChild(r).node];
