@@ -203,6 +203,13 @@ constexpr std::size_t kSlowSteps = 4;
 // with one widest search per point, each about a probe's final relabel in
 // work: cheaper than the probes that would close in on T*.
 constexpr std::size_t kWidestSearches = 16;
+// But only while those searches cost at most this many times the probe
+// that left them.  Near T* a widest search enters about the whole
+// searched-from set, where a probe costs the points that its searches
+// entered and its relabels reached; past that, a Hall step and one more
+// probe, which most likely leaves fewer unpaired, cost less (along
+// circles, eleven widest searches cost three probes).
+constexpr std::size_t kWidestPerProbe = 2;
 // Fewer unpaired points than this never make the search halve the gap
 // instead of taking Hall steps, which are cheap on small sets.
 constexpr std::size_t kManyUnpaired = 1024;
@@ -300,7 +307,10 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   for (;;) {
     if (observer) observer({SolveStage::probing, a.probes, t, lastPerfect ? 0 : highUnpaired});
     ++a.probes;
+    const auto probeWork = [&] { return m.work().explored + m.work().relabelled; };
+    const std::size_t workBefore = probeWork();
     const std::size_t failures = m.augment(t);
+    const std::size_t work = probeWork() - workBefore;
     clock.lap(&a.augment);
     if (failures == 0) {
       lo = m.smallestPair();
@@ -309,7 +319,8 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       previousFailed = false;
       if (lo == hi) break;
       lowPairing = m.partners();
-    } else if (failures <= kWidestSearches && failures == m.unpaired()) {
+    } else if (failures <= kWidestSearches && failures == m.unpaired() &&
+               failures * std::size_t{m.size()} <= kWidestPerProbe * work) {
       // A maximum pairing at t with a few points unpaired: every pairing
       // with one pair more has a pair below t, so each widest search in
       // turn makes the best pairing with one pair more, and the last one
