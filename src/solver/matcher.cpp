@@ -834,30 +834,34 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   });
   insideHull.addAll(reached_.size(), [&](std::size_t k) { return std::optional<Point>{point(reached_[k])}; });
   const std::vector<Point> outside = outsideHull.take(), inside = insideHull.take();
-  // The farthest point of a hull's set from a point: by a scan of a small
-  // hull, else from a tree over the hull's vertices, which are far fewer
-  // than the points.
-  const KdTree outsideTree = outside.size() > kHullScan ? buildKdTree(outside) : KdTree{};
+  // The farthest point of a side from a point: by a scan of its hull's
+  // vertices when they are few; else from `search`, a tree over the hull's
+  // vertices, which are far fewer than the points, or over the side's own
+  // points when the hull was too large to keep.
+  const auto scanned = [](const std::vector<Point>& hull) { return !hull.empty() && hull.size() <= kHullScan; };
+  const KdTree outsideHullTree = outside.size() > kHullScan ? buildKdTree(outside) : KdTree{};
   const KdTree insideHullTree = inside.size() > kHullScan ? buildKdTree(inside) : KdTree{};
-  const auto farthestOf = [&](const std::vector<Point>& hull, const KdTree& hullTree, const Point& a,
+  const auto farthestOf = [&](const std::vector<Point>& hull, const KdTree& search, const Point& a,
                               std::uint64_t floor) -> Farthest {
-    if (hull.size() > kHullScan) return farthest(hullTree, a, floor);
-    return {0, farthestOnHull(hull, a)};
+    if (scanned(hull)) return {0, farthestOnHull(hull, a)};
+    return farthest(search, a, floor);
   };
-  // Only a farthest point at `need` or more can change the result, and
-  // `need` only grows.  So the leaves of query points go in the order of
-  // how far their boxes may reach, by the box against the vertices of a
-  // scanned hull, or else against the box of the tree searched: the largest
-  // values come first, and the walk stops at the first leaf that cannot
-  // reach `need`, usually after a small share of the leaves.
-  const auto eachLeafReaching = [&](const KdTree& queries, const std::vector<Point>& hull, const KdTree& search,
-                                    const Largest& largest, const auto& holds, const auto& visit) {
+  // Adds to `largest` the farthest point on the other side from each query
+  // point, the points of `queries` that `holds` picks.  Only a farthest
+  // point at `need` or more can change the result, and `need` only grows.
+  // So the leaves of query points go in the order of how far their boxes
+  // may reach, by the box against the vertices of a scanned hull, or else
+  // against the box of the tree searched: the largest values come first,
+  // and the walk stops at the first leaf that cannot reach `need`, usually
+  // after a small share of the leaves.
+  const auto addFarthest = [&](Largest& largest, const KdTree& queries, const auto& holds,
+                               const std::vector<Point>& hull, const KdTree& search) {
+    assert(scanned(hull) || search.size > 0);
     struct Leaf {
       std::uint64_t reach;
       Index lo, hi;
     };
     std::vector<Leaf> leaves;
-    const bool scan = !hull.empty() && hull.size() <= kHullScan;
     forEachLeaf(queries, [&](const KdNode& box, Index lo, Index hi) {
       bool any = false;
       for (Index p = lo; p < hi && !any; ++p) any = holds(p);
@@ -866,10 +870,10 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
       // point is about as far and no bound prunes: only the search tree's
       // box then, at no cost.
       std::uint64_t reach = 0;
-      if (scan) {
+      if (scanned(hull)) {
         for (const Point& h : hull) reach = std::max(reach, maxSquared(box, h));
       } else {
-        reach = search.size == 0 ? 0 : maxSquared(box, search.nodes[0]);
+        reach = maxSquared(box, search.nodes[0]);
       }
       leaves.push_back({reach, lo, hi});
     });
@@ -877,7 +881,7 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
     for (const Leaf& leaf : leaves) {
       if (leaf.reach < need(largest)) break;
       for (Index p = leaf.lo; p < leaf.hi; ++p)
-        if (holds(p)) visit(p);
+        if (holds(p)) add(largest, farthestOf(hull, search, {queries.x[p], queries.y[p]}, need(largest)));
     }
   };
   // Each direction alone bounds T*, and a tree query per point of the whole
@@ -888,21 +892,15 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   // tree when there is one, else the whole set's.  (Running both whenever a
   // hull tree could serve gives other bounds, and on one input a search
   // 20 % longer.)
-  const bool outsideScanned = !outside.empty() && outside.size() <= kHullScan;
-  const bool insideScanned = !inside.empty() && inside.size() <= kHullScan;
-  const bool byInside = outsideScanned || (!insideScanned && reached_.size() <= outsideCount);
-  const bool byOutside = insideScanned || (!outsideScanned && !byInside);
+  const bool byInside = scanned(outside) || (!scanned(inside) && reached_.size() <= outsideCount);
+  const bool byOutside = scanned(inside) || (!scanned(outside) && !byInside);
   // Each of `failures` points of S needs its own partner outside, so at
   // least that many points of S reach that far outside ...
   Largest fromInside;
   if (byInside) {
     assert(static_cast<std::size_t>(std::count(entered_.begin(), entered_.end(), 1)) == reached_.size());
-    eachLeafReaching(
-        fromTree_, outside, outside.empty() ? tree_ : outsideTree, fromInside, [&](Index u) { return entered_[u] != 0; },
-        [&](Index u) {
-          add(fromInside, outside.empty() ? farthest(tree_, point(u), need(fromInside))
-                                          : farthestOf(outside, outsideTree, point(u), need(fromInside)));
-        });
+    addFarthest(fromInside, fromTree_, [&](Index u) { return entered_[u] != 0; }, outside,
+                outside.empty() ? tree_ : outsideHullTree);
   }
   // ... and, the partners being distinct, at least that many points outside
   // reach that far into S.
@@ -915,14 +913,8 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
       for (const Index u : reached_) points.push_back(point(u));
       insideTree = buildKdTree(points);
     }
-    const KdTree& insideSearch = inside.empty() ? insideTree : insideHullTree;
-    eachLeafReaching(
-        tree_, inside, insideSearch, fromOutside, [&](Index p) { return tree_.available[p] != 0; },
-        [&](Index p) {
-          const Point a{tree_.x[p], tree_.y[p]};
-          add(fromOutside, inside.empty() ? farthest(insideTree, a, need(fromOutside))
-                                          : farthestOf(inside, insideHullTree, a, need(fromOutside)));
-        });
+    addFarthest(fromOutside, tree_, [&](Index p) { return tree_.available[p] != 0; }, inside,
+                inside.empty() ? insideTree : insideHullTree);
   }
   if (!byInside) return result(fromOutside);
   if (!byOutside) return result(fromInside);

@@ -304,10 +304,11 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   std::uint64_t lastFailedAt = 0;
   std::size_t slowSteps = 0;
   std::uint64_t lastStep = 0;  // how far the last Hall step went below its probe
+  // What a probe cost: the points its searches entered and its relabels reached.
+  const auto probeWork = [&] { return m.work().explored + m.work().relabelled; };
   for (;;) {
     if (observer) observer({SolveStage::probing, a.probes, t, lastPerfect ? 0 : highUnpaired});
     ++a.probes;
-    const auto probeWork = [&] { return m.work().explored + m.work().relabelled; };
     const std::size_t workBefore = probeWork();
     const std::size_t failures = m.augment(t);
     const std::size_t work = probeWork() - workBefore;
