@@ -363,18 +363,49 @@ Index takeFarBelow(KdTree& tree, const Point& a, const SlabQuery& q, std::uint64
   return taken;
 }
 
+// Takes every available point of r's box.
+Index takeAll(KdTree& tree, std::vector<Index>& out, Range r) {
+  Index taken = 0;
+  for (Index p = r.lo; p < r.hi; ++p) {
+    if (!tree.available[p]) continue;
+    tree.available[p] = 0;
+    out.push_back(p);
+    ++taken;
+  }
+  return taken;
+}
+
 // takeFarFromAny below r, for the sources lists[begin .. end) (those that
 // may still be far from some point of r's box; a child's box lies inside
 // its parent's, so a source too near all of a box stays so below it).
 // Each depth appends its list to `lists` after its parent's, so that the
 // lists take as much memory as the sources still active along the path.
 // Returns how many points it took.
+//
+// Only every other depth filters its list; the others pass it on as it
+// came, tested only against its first source, which most often settles a
+// box wholly far.  A filter costs a few distances per source, and on
+// points along curves, whose hulls hold hundreds of sources, a depth's
+// filter keeps about 0.6 of its parent's: filtering every depth would
+// cost more than the longer lists that a child inherits.
 Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
                           const std::vector<SlabQuery>& queries, std::uint64_t threshold,
                           std::vector<Index>& out, Range r, std::vector<std::uint32_t>& lists,
-                          std::size_t begin, std::size_t end) {
+                          std::size_t begin, std::size_t end, bool filter) {
   KdNode& node = tree.nodes[r.node];
   if (node.available == 0) return 0;
+  if (!filter && !isLeaf(r)) {
+    const Point& a = sources[lists[begin]];
+    Index taken = 0;
+    if (minSquared(node, a) >= threshold || slabFar(tree, node, r.node, queries[lists[begin]], threshold)) {
+      taken = takeAll(tree, out, r);
+    } else {
+      taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), lists, begin, end, true);
+      taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), lists, begin, end, true);
+    }
+    node.available -= taken;
+    return taken;
+  }
   const std::size_t kept = lists.size();
   // The source farthest from the box's centre goes first.  A source that
   // is no farther than it from every point of the box makes no point far
@@ -430,8 +461,8 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
       ++taken;
     }
   } else {
-    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), lists, kept, keptEnd);
-    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), lists, kept, keptEnd);
+    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), lists, kept, keptEnd, false);
+    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), lists, kept, keptEnd, false);
   }
   lists.resize(kept);
   node.available -= taken;
@@ -448,7 +479,7 @@ void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64
   std::vector<SlabQuery> queries;
   queries.reserve(sources.size());
   for (const Point& a : sources) queries.emplace_back(tree, a);
-  takeFarFromAnyBelow(tree, sources, queries, threshold, out, {0, 0, tree.size}, lists, 0, sources.size());
+  takeFarFromAnyBelow(tree, sources, queries, threshold, out, {0, 0, tree.size}, lists, 0, sources.size(), true);
 }
 
 void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out) {
