@@ -423,15 +423,23 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
     }
   }
   const Point& top = sources[lists[begin]];
+  // The box's reach from its centre on each side.
+  const std::uint64_t left = gap(centre.x, node.minX), right = gap(node.maxX, centre.x);
+  const std::uint64_t below = gap(centre.y, node.minY), above = gap(node.maxY, centre.y);
   const auto dominated = [&](const Point& a) {
     // |p - top|^2 - |p - a|^2 is linear in p, so its least value on the box
-    // is at a corner: its value at the centre plus the least of
-    // 2 d . (a - top) over the offsets d from the centre to the box.
+    // is at a corner: its value at the centre, which is not negative since
+    // top is the farthest from there, less 2 (|ex| reach + |ey| reach) with
+    // the reach of the box on the side that a lies beyond top.  A sum that
+    // overflows 64 bits exceeds any value at the centre.
     const std::int64_t ex = a.x - top.x, ey = a.y - top.y;
-    const __int128 atCentre = static_cast<__int128>(topSquared) - distanceSquared(centre, a);
-    const __int128 offX = ex > 0 ? node.minX - centre.x : node.maxX - centre.x;
-    const __int128 offY = ey > 0 ? node.minY - centre.y : node.maxY - centre.y;
-    return atCentre + 2 * (offX * ex + offY * ey) >= 0;
+    const std::uint64_t atCentre = topSquared - distanceSquared(centre, a);
+    std::uint64_t fx = 0, fy = 0, sum = 0;
+    if (__builtin_mul_overflow(gap(a.x, top.x), ex > 0 ? left : right, &fx) ||
+        __builtin_mul_overflow(gap(a.y, top.y), ey > 0 ? below : above, &fy) ||
+        __builtin_add_overflow(fx, fy, &sum) || __builtin_add_overflow(sum, sum, &sum))
+      return false;
+    return sum <= atCentre;
   };
   bool allFar = false;
   for (std::size_t k = begin; k < end; ++k) {
