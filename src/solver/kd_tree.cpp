@@ -678,12 +678,16 @@ Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bo
   };
   // Without the second smallest, a box must beat the smallest.
   const auto bound = [&] { return second ? best.second : best.first; };
+  // Whether a node may hold a far point below the bound, by its smallest
+  // label and its farthest corner: asked before a push, so that the many
+  // boxes that cannot matter never reach the stack.  The slab test, which
+  // costs more, waits for the pop, when the bound may have fallen.
+  const auto open = [&](const KdNode& node) { return node.minLabel < bound() && maxSquared(node, a) >= threshold; };
+  if (!open(tree.nodes[0])) top = 0;
   while (top > 0) {
     const Range r = stack[--top];
     const KdNode& node = tree.nodes[r.node];
-    if (node.minLabel >= bound() || maxSquared(node, a) < threshold ||
-        slabNear(tree, node, r.node, q, threshold))
-      continue;
+    if (node.minLabel >= bound() || slabNear(tree, node, r.node, q, threshold)) continue;
     if (isLeaf(r)) {
       const bool allFar = minSquared(node, a) >= threshold || slabFar(tree, node, r.node, q, threshold);
       for (Index p = r.lo; p < r.hi; ++p)
@@ -692,9 +696,18 @@ Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bo
       continue;
     }
     const Range low = lowChild(r), high = highChild(r);
-    const bool lowFirst = tree.nodes[low.node].minLabel <= tree.nodes[high.node].minLabel;
-    stack[top++] = lowFirst ? high : low;
-    stack[top++] = lowFirst ? low : high;
+    const KdNode& lowNode = tree.nodes[low.node];
+    const KdNode& highNode = tree.nodes[high.node];
+    const bool lowOpen = open(lowNode), highOpen = open(highNode);
+    if (lowOpen && highOpen) {
+      const bool lowFirst = lowNode.minLabel <= highNode.minLabel;
+      stack[top++] = lowFirst ? high : low;
+      stack[top++] = lowFirst ? low : high;
+    } else if (lowOpen) {
+      stack[top++] = low;
+    } else if (highOpen) {
+      stack[top++] = high;
+    }
   }
   return best;
 }
