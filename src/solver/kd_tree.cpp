@@ -714,21 +714,27 @@ Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bo
 
 namespace {
 
-Wide wideSquared(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
-  const Wide dx = gap(ax, bx), dy = gap(ay, by);
+// Squared distances in T: Wide always fits; std::uint64_t does where every
+// coordinate difference is at most kFitsIn64 (see the header comment).
+constexpr std::uint64_t kFitsIn64 = 3037000499;
+
+template <class T>
+T squaredAs(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
+  const T dx = gap(ax, bx), dy = gap(ay, by);
   return dx * dx + dy * dy;
 }
 
-Wide wideMinSquared(const KdNode& box, const Point& q) {
-  const Wide dx = q.x < box.minX ? gap(q.x, box.minX) : q.x > box.maxX ? gap(q.x, box.maxX) : 0;
-  const Wide dy = q.y < box.minY ? gap(q.y, box.minY) : q.y > box.maxY ? gap(q.y, box.maxY) : 0;
+template <class T>
+T minSquaredAs(const KdNode& box, const Point& q) {
+  const T dx = q.x < box.minX ? gap(q.x, box.minX) : q.x > box.maxX ? gap(q.x, box.maxX) : 0;
+  const T dy = q.y < box.minY ? gap(q.y, box.minY) : q.y > box.maxY ? gap(q.y, box.maxY) : 0;
   return dx * dx + dy * dy;
 }
 
 // The usable point nearest to q in the first leaf, nearer boxes first,
 // that holds any; boxes that `prune` rules out are skipped.
-template <class Prune, class Usable>
-Index nearInFirstLeaf(const KdTree& tree, const Point& q, Prune prune, Usable usable) {
+template <class T, class Prune, class Usable>
+Index nearInFirstLeafAs(const KdTree& tree, const Point& q, Prune prune, Usable usable) {
   std::array<Range, kStackDepth> stack;
   std::size_t top = 0;
   stack[top++] = {0, 0, tree.size};
@@ -737,10 +743,10 @@ Index nearInFirstLeaf(const KdTree& tree, const Point& q, Prune prune, Usable us
     if (prune(tree.nodes[r.node], r.node)) continue;
     if (isLeaf(r)) {
       Index best = kNone;
-      Wide bestSquared = ~Wide{0};
+      T bestSquared = ~T{0};
       for (Index p = r.lo; p < r.hi; ++p) {
         if (!usable(p)) continue;
-        const Wide d = wideSquared(q.x, q.y, tree.x[p], tree.y[p]);
+        const T d = squaredAs<T>(q.x, q.y, tree.x[p], tree.y[p]);
         if (d < bestSquared) {
           bestSquared = d;
           best = p;
@@ -750,11 +756,22 @@ Index nearInFirstLeaf(const KdTree& tree, const Point& q, Prune prune, Usable us
       continue;
     }
     const Range low = lowChild(r), high = highChild(r);
-    const bool lowFirst = wideMinSquared(tree.nodes[low.node], q) <= wideMinSquared(tree.nodes[high.node], q);
+    const bool lowFirst = minSquaredAs<T>(tree.nodes[low.node], q) <= minSquaredAs<T>(tree.nodes[high.node], q);
     stack[top++] = lowFirst ? high : low;
     stack[top++] = lowFirst ? low : high;
   }
   return kNone;
+}
+
+// The same in 64 bits when q and the whole tree lie within a box where
+// squared distances fit, as on most inputs: a 128-bit product costs
+// several 64-bit ones, at every box of the descent.
+template <class Prune, class Usable>
+Index nearInFirstLeaf(const KdTree& tree, const Point& q, Prune prune, Usable usable) {
+  const KdNode& all = tree.nodes[0];
+  const bool fits = gap(std::max(all.maxX, q.x), std::min(all.minX, q.x)) <= kFitsIn64 &&
+                    gap(std::max(all.maxY, q.y), std::min(all.minY, q.y)) <= kFitsIn64;
+  return fits ? nearInFirstLeafAs<std::uint64_t>(tree, q, prune, usable) : nearInFirstLeafAs<Wide>(tree, q, prune, usable);
 }
 
 }  // namespace

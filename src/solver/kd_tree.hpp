@@ -159,8 +159,9 @@ struct Lowest {
 Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool second = true);
 
 // Guide queries, for a heuristic's preferences only: their distances are
-// exact in 128 bits, since two points of one set may be too far apart for
-// 64.
+// exact, in 64 bits where the query and the tree fit in a box whose squared
+// distances do, else in 128, since two points of one set may be too far
+// apart for 64.
 // A point near q, in O(log n): the nearest one in the leaf reached by
 // always stepping into the child whose box is nearer to q.  Not always the
 // nearest of all, which a preference does not need.
