@@ -295,4 +295,51 @@ TEST(KdTree, FarthestPairAgreesWithAScan) {
   }
 }
 
+// forEachFarthest against a scan: for each picked point, its farthest
+// source, passed on exactly when it reaches the floor; sources a few
+// scattered points or hundreds (hull vertices along a curve have every
+// point on the hull), and every fifth seed both on circles, where the
+// slabs decide.  A floor that grows with the values seen, as the Hall
+// bound's does, must still give the same f-th largest value.
+TEST(KdTree, FarthestFromEachAgreesWithAScan) {
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    RandomSet set(seed), others(seed + 30000);
+    std::mt19937_64& random = set.random;
+    const KdTree tree = buildKdTree(set.points);
+    std::vector<Point> sources = others.points;
+    if (seed % 2 == 0) sources.resize(1 + random() % std::min<std::size_t>(6, sources.size()));
+    std::vector<bool> picked(tree.size);
+    for (Index p = 0; p < tree.size; ++p) picked[p] = random() % 4 != 0;
+    std::vector<std::uint64_t> farthest(tree.size, 0);  // by position
+    for (Index p = 0; p < tree.size; ++p)
+      for (const Point& a : sources) farthest[p] = std::max(farthest[p], scanSquared(a, {tree.x[p], tree.y[p]}));
+    const auto picks = [&](Index p) { return static_cast<bool>(picked[p]); };
+    const std::uint64_t some = farthest[random() % tree.size];
+    for (const std::uint64_t floor : {std::uint64_t{0}, some, some + 1}) {
+      std::vector<std::pair<Index, std::uint64_t>> seen, expected;
+      forEachFarthest(tree, sources,
+                      {picks, [&] { return floor; }, [&](Index p, std::uint64_t d) { seen.emplace_back(p, d); }});
+      for (Index p = 0; p < tree.size; ++p)
+        if (picked[p] && farthest[p] >= floor) expected.emplace_back(p, farthest[p]);
+      std::sort(seen.begin(), seen.end());
+      ASSERT_EQ(seen, expected) << "seed " << seed << " floor " << floor << " sources " << sources.size();
+    }
+    // The f-th largest, with the floor at the f-th largest so far plus one.
+    const std::size_t f = 1 + random() % 8;
+    std::vector<std::uint64_t> largest;  // kept sorted, the f largest so far
+    const auto need = [&] { return largest.size() < f ? 0 : largest.front() + 1; };
+    forEachFarthest(tree, sources, {picks, need, [&](Index, std::uint64_t d) {
+                                      ASSERT_GE(d, need());
+                                      largest.insert(std::upper_bound(largest.begin(), largest.end(), d), d);
+                                      if (largest.size() > f) largest.erase(largest.begin());
+                                    }});
+    std::vector<std::uint64_t> all;
+    for (Index p = 0; p < tree.size; ++p)
+      if (picked[p]) all.push_back(farthest[p]);
+    std::sort(all.rbegin(), all.rend());
+    const std::uint64_t want = all.size() < f ? 0 : all[f - 1];
+    ASSERT_EQ(largest.size() < f ? 0 : largest.front(), want) << "seed " << seed << " f " << f;
+  }
+}
+
 }  // namespace

@@ -51,11 +51,11 @@ inline int crossSign(double ex, double ey, double px, double py) {
 // whether p is that point.
 bool onLine(const Point& a, const Point& b, const Point& p);
 
-// The most vertices that a hull of a set of `points` points may have for a
-// 2-d tree over it to serve farthest-point queries, which always end at a
-// hull vertex, better than the set's own tree: 4096, or an eighth of the
-// set.  (Along circles a hull holds about a tenth of the points, and its
-// tree still serves a Hall bound's queries in half the time.)
+// The most vertices that a hull of a set of `points` points may have for
+// it to serve farthest-point queries, which always end at a hull vertex,
+// better than the set's own tree (through a tree over the hull, or a walk
+// against it): 4096, or an eighth of the set.  (Along circles a hull holds
+// about a tenth of the points.)
 inline std::size_t hullTreeLimit(std::size_t points) { return std::max<std::size_t>(4096, points / 8); }
 
 // The hull of a stream of points in memory that follows the hull, not the
@@ -148,7 +148,7 @@ class ExtremeFilter {
   // when it lies on one line.  Nothing when it spans too wide.
   std::optional<std::pair<Point, Point>> ends() const;
   // Inline: every point of a level asks.
-  bool strictlyInside(const Point& p) const {
+  [[gnu::always_inline]] bool strictlyInside(const Point& p) const {
     const std::int64_t x = p.x - origin_.x, y = p.y - origin_.y;
     if (x >= stripsFrom_ && x <= stripsTo_) {
       const auto k = std::min(static_cast<std::size_t>(static_cast<double>(x - stripsFrom_) * stripScale_), kStrips - 1);

@@ -375,12 +375,73 @@ Index takeAll(KdTree& tree, std::vector<Index>& out, Range r) {
   return taken;
 }
 
-// takeFarFromAny below r, for the sources lists[begin .. end) (those that
-// may still be far from some point of r's box; a child's box lies inside
-// its parent's, so a source too near all of a box stays so below it).
-// Each depth appends its list to `lists` after its parent's, so that the
-// lists take as much memory as the sources still active along the path.
-// Returns how many points it took.
+// Appends to `lists` the sources of lists[begin .. end) that matter for
+// the box of node k at the threshold: those that reach it from some point
+// of the box (a child's box lies inside its parent's, so a source too near
+// all of a box stays so below it) and that no other source outreaches at
+// every point of it.  Returns whether one of them is far from all of the
+// box; when stopAtFar, the filter stops there.
+//
+// The source farthest from the box's centre goes first.  A source that
+// is no farther than it from every point of the box makes no point far
+// that it does not, and is no point's farthest: a few levels down, only
+// the few sources whose farthest-point regions meet the box are left.
+template <bool stopAtFar>
+bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
+                 const std::vector<SlabQuery>& queries, std::uint64_t threshold,
+                 std::vector<std::uint32_t>& lists, std::size_t begin, std::size_t end) {
+  const KdNode& node = tree.nodes[k];
+  const Point centre{node.minX + static_cast<std::int64_t>(gap(node.maxX, node.minX) / 2),
+                     node.minY + static_cast<std::int64_t>(gap(node.maxY, node.minY) / 2)};
+  std::uint64_t topSquared = 0;
+  for (std::size_t j = begin; j < end; ++j) {
+    const std::uint64_t d = distanceSquared(centre, sources[lists[j]]);
+    if (d > topSquared || j == begin) {
+      // Reordering the parent's list is harmless: order is only a preference.
+      std::swap(lists[begin], lists[j]);
+      topSquared = d;
+    }
+  }
+  const Point& top = sources[lists[begin]];
+  // The box's reach from its centre on each side.
+  const std::uint64_t left = gap(centre.x, node.minX), right = gap(node.maxX, centre.x);
+  const std::uint64_t below = gap(centre.y, node.minY), above = gap(node.maxY, centre.y);
+  const auto dominated = [&](const Point& a) {
+    // |p - top|^2 - |p - a|^2 is linear in p, so its least value on the box
+    // is at a corner: its value at the centre, which is not negative since
+    // top is the farthest from there, less 2 (|ex| reach + |ey| reach) with
+    // the reach of the box on the side that a lies beyond top.  A sum that
+    // overflows 64 bits exceeds any value at the centre.
+    const std::int64_t ex = a.x - top.x, ey = a.y - top.y;
+    const std::uint64_t atCentre = topSquared - distanceSquared(centre, a);
+    std::uint64_t fx = 0, fy = 0, sum = 0;
+    if (__builtin_mul_overflow(gap(a.x, top.x), ex > 0 ? left : right, &fx) ||
+        __builtin_mul_overflow(gap(a.y, top.y), ey > 0 ? below : above, &fy) ||
+        __builtin_add_overflow(fx, fy, &sum) || __builtin_add_overflow(sum, sum, &sum))
+      return false;
+    return sum <= atCentre;
+  };
+  bool allFar = false;
+  for (std::size_t j = begin; j < end; ++j) {
+    const std::uint32_t source = lists[j];
+    const Point& a = sources[source];
+    const SlabQuery& q = queries[source];
+    if (j != begin && dominated(a)) continue;
+    if (maxSquared(node, a) < threshold || slabNear(tree, node, k, q, threshold)) continue;
+    lists.push_back(source);
+    if (stopAtFar && (minSquared(node, a) >= threshold || slabFar(tree, node, k, q, threshold))) {
+      allFar = true;
+      break;
+    }
+  }
+  return allFar;
+}
+
+// takeFarFromAny below r, for the sources lists[begin .. end), which
+// include every source far from some point of r's box.  Each depth
+// appends its list to `lists` after its parent's, so that the lists take
+// as much memory as the sources still active along the path.  Returns how
+// many points it took.
 //
 // Only every other depth filters its list; the others pass it on as it
 // came, tested only against its first source, which most often settles a
@@ -407,53 +468,7 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
     return taken;
   }
   const std::size_t kept = lists.size();
-  // The source farthest from the box's centre goes first.  A source that
-  // is no farther than it from every point of the box makes no point far
-  // that it does not, and is dropped: a few levels down, only the few
-  // sources whose farthest-point regions meet the box are left.
-  const Point centre{node.minX + static_cast<std::int64_t>(gap(node.maxX, node.minX) / 2),
-                     node.minY + static_cast<std::int64_t>(gap(node.maxY, node.minY) / 2)};
-  std::uint64_t topSquared = 0;
-  for (std::size_t k = begin; k < end; ++k) {
-    const std::uint64_t d = distanceSquared(centre, sources[lists[k]]);
-    if (d > topSquared || k == begin) {
-      // Reordering the parent's list is harmless: order is only a preference.
-      std::swap(lists[begin], lists[k]);
-      topSquared = d;
-    }
-  }
-  const Point& top = sources[lists[begin]];
-  // The box's reach from its centre on each side.
-  const std::uint64_t left = gap(centre.x, node.minX), right = gap(node.maxX, centre.x);
-  const std::uint64_t below = gap(centre.y, node.minY), above = gap(node.maxY, centre.y);
-  const auto dominated = [&](const Point& a) {
-    // |p - top|^2 - |p - a|^2 is linear in p, so its least value on the box
-    // is at a corner: its value at the centre, which is not negative since
-    // top is the farthest from there, less 2 (|ex| reach + |ey| reach) with
-    // the reach of the box on the side that a lies beyond top.  A sum that
-    // overflows 64 bits exceeds any value at the centre.
-    const std::int64_t ex = a.x - top.x, ey = a.y - top.y;
-    const std::uint64_t atCentre = topSquared - distanceSquared(centre, a);
-    std::uint64_t fx = 0, fy = 0, sum = 0;
-    if (__builtin_mul_overflow(gap(a.x, top.x), ex > 0 ? left : right, &fx) ||
-        __builtin_mul_overflow(gap(a.y, top.y), ey > 0 ? below : above, &fy) ||
-        __builtin_add_overflow(fx, fy, &sum) || __builtin_add_overflow(sum, sum, &sum))
-      return false;
-    return sum <= atCentre;
-  };
-  bool allFar = false;
-  for (std::size_t k = begin; k < end; ++k) {
-    const std::uint32_t source = lists[k];
-    const Point& a = sources[source];
-    const SlabQuery& q = queries[source];
-    if (k != begin && dominated(a)) continue;
-    if (maxSquared(node, a) < threshold || slabNear(tree, node, r.node, q, threshold)) continue;
-    lists.push_back(source);
-    if (minSquared(node, a) >= threshold || slabFar(tree, node, r.node, q, threshold)) {
-      allFar = true;
-      break;
-    }
-  }
+  const bool allFar = keepSources<true>(tree, r.node, sources, queries, threshold, lists, begin, end);
   const std::size_t keptEnd = lists.size();
   Index taken = 0;
   if (keptEnd == kept) {
@@ -462,7 +477,7 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
     for (Index p = r.lo; p < r.hi; ++p) {
       if (!tree.available[p]) continue;
       bool far = allFar;
-      for (std::size_t k = kept; k < keptEnd && !far; ++k) far = squaredTo(tree, sources[lists[k]], p) >= threshold;
+      for (std::size_t j = kept; j < keptEnd && !far; ++j) far = squaredTo(tree, sources[lists[j]], p) >= threshold;
       if (!far) continue;
       tree.available[p] = 0;
       out.push_back(p);
@@ -477,6 +492,38 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
   return taken;
 }
 
+// forEachFarthest below r, for the sources lists[begin .. end), which
+// include the farthest source from every point of r's box; filtered at
+// every other depth, as takeFarFromAnyBelow does.
+void farthestBelow(const KdTree& tree, const std::vector<Point>& sources, const std::vector<SlabQuery>& queries,
+                   const FarthestVisitor& visitor, Range r, std::vector<std::uint32_t>& lists, std::size_t begin,
+                   std::size_t end, bool filter) {
+  if (!filter && !isLeaf(r)) {
+    farthestBelow(tree, sources, queries, visitor, lowChild(r), lists, begin, end, true);
+    farthestBelow(tree, sources, queries, visitor, highChild(r), lists, begin, end, true);
+    return;
+  }
+  const std::size_t kept = lists.size();
+  // A source that reaches no point of the box as far as the floor cannot
+  // give a value that counts.
+  keepSources<false>(tree, r.node, sources, queries, visitor.floor(), lists, begin, end);
+  const std::size_t keptEnd = lists.size();
+  if (keptEnd == kept) {
+    // No value in the box would count.
+  } else if (isLeaf(r)) {
+    for (Index p = r.lo; p < r.hi; ++p) {
+      if (!visitor.picks(p)) continue;
+      std::uint64_t best = 0;
+      for (std::size_t j = kept; j < keptEnd; ++j) best = std::max(best, squaredTo(tree, sources[lists[j]], p));
+      if (best >= visitor.floor()) visitor.visit(p, best);
+    }
+  } else {
+    farthestBelow(tree, sources, queries, visitor, lowChild(r), lists, kept, keptEnd, false);
+    farthestBelow(tree, sources, queries, visitor, highChild(r), lists, kept, keptEnd, false);
+  }
+  lists.resize(kept);
+}
+
 }  // namespace
 
 void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64_t threshold,
@@ -488,6 +535,16 @@ void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64
   queries.reserve(sources.size());
   for (const Point& a : sources) queries.emplace_back(tree, a);
   takeFarFromAnyBelow(tree, sources, queries, threshold, out, {0, 0, tree.size}, lists, 0, sources.size(), true);
+}
+
+void forEachFarthest(const KdTree& tree, const std::vector<Point>& sources, const FarthestVisitor& visitor) {
+  if (sources.empty() || tree.size == 0) return;
+  std::vector<std::uint32_t> lists(sources.size());
+  for (std::uint32_t k = 0; k < sources.size(); ++k) lists[k] = k;
+  std::vector<SlabQuery> queries;
+  queries.reserve(sources.size());
+  for (const Point& a : sources) queries.emplace_back(tree, a);
+  farthestBelow(tree, sources, queries, visitor, {0, 0, tree.size}, lists, 0, sources.size(), true);
 }
 
 void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out) {

@@ -127,6 +127,24 @@ struct Farthest {
   std::uint64_t squared = 0;
 };
 
+// For forEachFarthest: which positions ask, the least value that still
+// counts (which may only grow), and where each value goes.
+struct FarthestVisitor {
+  std::function<bool(Index)> picks;
+  std::function<std::uint64_t()> floor;
+  std::function<void(Index, std::uint64_t)> visit;
+};
+
+// Calls visitor.visit(p, d) for each position p of `tree` that
+// visitor.picks, where d is the squared distance from the point at p to
+// its farthest point of `sources` (a hull's vertices, of the other set),
+// when d is at least visitor.floor().  One walk of the tree, each box
+// tested against the sources that may be farthest from some point of it,
+// as takeFarFromAny does, and a box from which no source reaches the
+// floor skipped: along a curve, a leaf keeps only the few vertices near
+// its antipodes, where a query per point would descend the sources' tree.
+void forEachFarthest(const KdTree& tree, const std::vector<Point>& sources, const FarthestVisitor& visitor);
+
 // The available point farthest from a, among those at squared distance >= floor;
 // position kNone when there is none.
 Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor);

@@ -31,8 +31,8 @@ constexpr std::size_t kPointsPerPush = 16;
 // a far point's query and a heap entry at a time.
 constexpr std::size_t kBestFirstShare = 32;
 // Up to this many hull vertices, the Hall bound scans a hull for each
-// farthest point instead of asking a tree; up to hullTreeLimit, it asks a
-// tree over the hull.
+// farthest point; up to hullTreeLimit, one walk of the query points'
+// tree against the hull's vertices serves them all (forEachFarthest).
 constexpr std::size_t kHullScan = 256;
 constexpr std::size_t kMinimumWindow = 256;
 // A relabel scans a level's hull for each live point not reached yet, to
@@ -835,12 +835,10 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   insideHull.addAll(reached_.size(), [&](std::size_t k) { return std::optional<Point>{point(reached_[k])}; });
   const std::vector<Point> outside = outsideHull.take(), inside = insideHull.take();
   // The farthest point of a side from a point: by a scan of its hull's
-  // vertices when they are few; else from `search`, a tree over the hull's
-  // vertices, which are far fewer than the points, or over the side's own
-  // points when the hull was too large to keep.
+  // vertices when they are few; else from `search`, the side's own tree,
+  // when the hull was too large to keep.  A larger hull that was kept
+  // serves one walk of the query points instead (forEachFarthest).
   const auto scanned = [](const std::vector<Point>& hull) { return !hull.empty() && hull.size() <= kHullScan; };
-  const KdTree outsideHullTree = outside.size() > kHullScan ? buildKdTree(outside) : KdTree{};
-  const KdTree insideHullTree = inside.size() > kHullScan ? buildKdTree(inside) : KdTree{};
   const auto farthestOf = [&](const std::vector<Point>& hull, const KdTree& search, const Point& a,
                               std::uint64_t floor) -> Farthest {
     if (scanned(hull)) return {0, farthestOnHull(hull, a)};
@@ -853,9 +851,18 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   // may reach, by the box against the vertices of a scanned hull, or else
   // against the box of the tree searched: the largest values come first,
   // and the walk stops at the first leaf that cannot reach `need`, usually
-  // after a small share of the leaves.
+  // after a small share of the leaves.  Along a curve, where the hull is
+  // large, every point's farthest point is about as far and nothing
+  // prunes; there one walk of the query tree against the hull's vertices
+  // keeps, at each box, only the few that may be farthest from it.
   const auto addFarthest = [&](Largest& largest, const KdTree& queries, const auto& holds,
                                const std::vector<Point>& hull, const KdTree& search) {
+    if (!hull.empty() && !scanned(hull)) {
+      forEachFarthest(queries, hull,
+                      {holds, [&] { return need(largest); },
+                       [&](Index, std::uint64_t squared) { add(largest, {0, squared}); }});
+      return;
+    }
     assert(scanned(hull) || search.size > 0);
     struct Leaf {
       std::uint64_t reach;
@@ -866,9 +873,7 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
       bool any = false;
       for (Index p = lo; p < hi && !any; ++p) any = holds(p);
       if (!any) return;
-      // A large hull lies along a curve, where every point's farthest
-      // point is about as far and no bound prunes: only the search tree's
-      // box then, at no cost.
+      // Without a hull, only the search tree's box, at no cost.
       std::uint64_t reach = 0;
       if (scanned(hull)) {
         for (const Point& h : hull) reach = std::max(reach, maxSquared(box, h));
@@ -899,8 +904,7 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   Largest fromInside;
   if (byInside) {
     assert(static_cast<std::size_t>(std::count(entered_.begin(), entered_.end(), 1)) == reached_.size());
-    addFarthest(fromInside, fromTree_, [&](Index u) { return entered_[u] != 0; }, outside,
-                outside.empty() ? tree_ : outsideHullTree);
+    addFarthest(fromInside, fromTree_, [&](Index u) { return entered_[u] != 0; }, outside, tree_);
   }
   // ... and, the partners being distinct, at least that many points outside
   // reach that far into S.
@@ -913,8 +917,7 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
       for (const Index u : reached_) points.push_back(point(u));
       insideTree = buildKdTree(points);
     }
-    addFarthest(fromOutside, tree_, [&](Index p) { return tree_.available[p] != 0; }, inside,
-                inside.empty() ? insideTree : insideHullTree);
+    addFarthest(fromOutside, tree_, [&](Index p) { return tree_.available[p] != 0; }, inside, insideTree);
   }
   if (!byInside) return result(fromOutside);
   if (!byOutside) return result(fromInside);
