@@ -518,8 +518,13 @@ void farthestBelow(const KdTree& tree, const std::vector<Point>& sources, const 
       if (best >= visitor.floor()) visitor.visit(p, best);
     }
   } else {
-    farthestBelow(tree, sources, queries, visitor, lowChild(r), lists, kept, keptEnd, false);
-    farthestBelow(tree, sources, queries, visitor, highChild(r), lists, kept, keptEnd, false);
+    // The child that the source farthest from the box's centre reaches
+    // farther goes first: the largest values come early and raise the floor.
+    const Point& top = sources[lists[kept]];
+    const Range low = lowChild(r), high = highChild(r);
+    const bool lowFirst = maxSquared(tree.nodes[low.node], top) >= maxSquared(tree.nodes[high.node], top);
+    farthestBelow(tree, sources, queries, visitor, lowFirst ? low : high, lists, kept, keptEnd, false);
+    farthestBelow(tree, sources, queries, visitor, lowFirst ? high : low, lists, kept, keptEnd, false);
   }
   lists.resize(kept);
 }

@@ -30,9 +30,8 @@ constexpr std::size_t kPointsPerPush = 16;
 // is done again by levels: near a tight cut it explores most of the graph,
 // a far point's query and a heap entry at a time.
 constexpr std::size_t kBestFirstShare = 32;
-// Up to this many hull vertices, the Hall bound scans a hull for each
-// farthest point; up to hullTreeLimit, one walk of the query points'
-// tree against the hull's vertices serves them all (forEachFarthest).
+// The Hall bound takes each direction whose hull has at most this many
+// vertices, and otherwise only the one with fewer query points.
 constexpr std::size_t kHullScan = 256;
 constexpr std::size_t kMinimumWindow = 256;
 // A relabel scans a level's hull for each live point not reached yet, to
@@ -819,13 +818,6 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   const auto result = [&](const Largest& largest) {
     return largest.size() < failures ? 0 : largest.top();
   };
-  // The farthest point of a set from anywhere is a vertex of its hull: with
-  // a small hull, a scan of its vertices replaces a tree query.
-  const auto farthestOnHull = [](const std::vector<Point>& hull, const Point& a) {
-    std::uint64_t best = 0;
-    for (const Point& h : hull) best = std::max(best, static_cast<std::uint64_t>(distance(a, h)));
-    return best;
-  };
   const std::size_t outsideCount = tree_.size - taken_.size();
   HullBuilder outsideHull(hullTreeLimit(outsideCount));
   HullBuilder insideHull(hullTreeLimit(reached_.size()));
@@ -834,36 +826,27 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   });
   insideHull.addAll(reached_.size(), [&](std::size_t k) { return std::optional<Point>{point(reached_[k])}; });
   const std::vector<Point> outside = outsideHull.take(), inside = insideHull.take();
-  // The farthest point of a side from a point: by a scan of its hull's
-  // vertices when they are few; else from `search`, the side's own tree,
-  // when the hull was too large to keep.  A larger hull that was kept
-  // serves one walk of the query points instead (forEachFarthest).
   const auto scanned = [](const std::vector<Point>& hull) { return !hull.empty() && hull.size() <= kHullScan; };
-  const auto farthestOf = [&](const std::vector<Point>& hull, const KdTree& search, const Point& a,
-                              std::uint64_t floor) -> Farthest {
-    if (scanned(hull)) return {0, farthestOnHull(hull, a)};
-    return farthest(search, a, floor);
-  };
   // Adds to `largest` the farthest point on the other side from each query
   // point, the points of `queries` that `holds` picks.  Only a farthest
   // point at `need` or more can change the result, and `need` only grows.
-  // So the leaves of query points go in the order of how far their boxes
-  // may reach, by the box against the vertices of a scanned hull, or else
-  // against the box of the tree searched: the largest values come first,
-  // and the walk stops at the first leaf that cannot reach `need`, usually
-  // after a small share of the leaves.  Along a curve, where the hull is
-  // large, every point's farthest point is about as far and nothing
-  // prunes; there one walk of the query tree against the hull's vertices
-  // keeps, at each box, only the few that may be farthest from it.
+  // The farthest point of a side from anywhere is a vertex of its hull, so
+  // one walk of the query points' tree against the hull's vertices serves
+  // them all: each box keeps only the vertices that may be farthest from
+  // some point of it and reach `need`, and a box with none is skipped.
+  // Without a hull (too large to keep), each point asks `search`, the
+  // side's own tree; the leaves then go in the order of how far their
+  // boxes reach that tree's box, and the walk stops at the first leaf that
+  // cannot reach `need`.
   const auto addFarthest = [&](Largest& largest, const KdTree& queries, const auto& holds,
                                const std::vector<Point>& hull, const KdTree& search) {
-    if (!hull.empty() && !scanned(hull)) {
+    if (!hull.empty()) {
       forEachFarthest(queries, hull,
                       {holds, [&] { return need(largest); },
                        [&](Index, std::uint64_t squared) { add(largest, {0, squared}); }});
       return;
     }
-    assert(scanned(hull) || search.size > 0);
+    assert(search.size > 0);
     struct Leaf {
       std::uint64_t reach;
       Index lo, hi;
@@ -872,31 +855,22 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
     forEachLeaf(queries, [&](const KdNode& box, Index lo, Index hi) {
       bool any = false;
       for (Index p = lo; p < hi && !any; ++p) any = holds(p);
-      if (!any) return;
-      // Without a hull, only the search tree's box, at no cost.
-      std::uint64_t reach = 0;
-      if (scanned(hull)) {
-        for (const Point& h : hull) reach = std::max(reach, maxSquared(box, h));
-      } else {
-        reach = maxSquared(box, search.nodes[0]);
-      }
-      leaves.push_back({reach, lo, hi});
+      if (any) leaves.push_back({maxSquared(box, search.nodes[0]), lo, hi});
     });
     std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.reach > b.reach; });
     for (const Leaf& leaf : leaves) {
       if (leaf.reach < need(largest)) break;
       for (Index p = leaf.lo; p < leaf.hi; ++p)
-        if (holds(p)) add(largest, farthestOf(hull, search, {queries.x[p], queries.y[p]}, need(largest)));
+        if (holds(p)) add(largest, farthest(search, {queries.x[p], queries.y[p]}, need(largest)));
     }
   };
-  // Each direction alone bounds T*, and a tree query per point of the whole
-  // set can degrade towards a scan (points along a circle that the far
-  // disk's edge runs beside).  So a direction whose hull a scan serves
-  // runs; when neither does, only the direction with fewer query points
-  // runs, and the other is left out.  A direction that runs asks its hull's
-  // tree when there is one, else the whole set's.  (Running both whenever a
-  // hull tree could serve gives other bounds, and on one input a search
-  // 20 % longer.)
+  // Each direction alone bounds T*, and with a large hull or none its
+  // farthest points cost the more (a query per point of the whole set can
+  // degrade towards a scan along a circle that the far disk's edge runs
+  // beside).  So a direction whose hull has at most kHullScan vertices
+  // runs; when neither has, only the direction with fewer query points
+  // runs, and the other is left out.  (Running both whenever a hull could
+  // serve gives other bounds, and on one input a search 20 % longer.)
   const bool byInside = scanned(outside) || (!scanned(inside) && reached_.size() <= outsideCount);
   const bool byOutside = scanned(inside) || (!scanned(outside) && !byInside);
   // Each of `failures` points of S needs its own partner outside, so at
