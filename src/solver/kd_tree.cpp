@@ -443,9 +443,9 @@ bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
 // as much memory as the sources still active along the path.  Returns how
 // many points it took.
 //
-// Only every other depth filters its list; the others pass it on as it
-// came, tested only against its first source, which most often settles a
-// box wholly far.  A filter costs a few distances per source, and on
+// Only every other depth filters its list (the odd ones, from the root's
+// children on); the others pass it on as it came, tested only against its
+// first source, which most often settles a box wholly far.  A filter costs a few distances per source, and on
 // points along curves, whose hulls hold hundreds of sources, a depth's
 // filter keeps about 0.6 of its parent's: filtering every depth would
 // cost more than the longer lists that a child inherits.
@@ -539,7 +539,9 @@ void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64
   std::vector<SlabQuery> queries;
   queries.reserve(sources.size());
   for (const Point& a : sources) queries.emplace_back(tree, a);
-  takeFarFromAnyBelow(tree, sources, queries, threshold, out, {0, 0, tree.size}, lists, 0, sources.size(), true);
+  // The walk filters at odd depths: the root's box is the whole tree's,
+  // which nearly every source reaches and where few outreach another.
+  takeFarFromAnyBelow(tree, sources, queries, threshold, out, {0, 0, tree.size}, lists, 0, sources.size(), false);
 }
 
 void forEachFarthest(const KdTree& tree, const std::vector<Point>& sources, const FarthestVisitor& visitor) {
@@ -549,7 +551,7 @@ void forEachFarthest(const KdTree& tree, const std::vector<Point>& sources, cons
   std::vector<SlabQuery> queries;
   queries.reserve(sources.size());
   for (const Point& a : sources) queries.emplace_back(tree, a);
-  farthestBelow(tree, sources, queries, visitor, {0, 0, tree.size}, lists, 0, sources.size(), true);
+  farthestBelow(tree, sources, queries, visitor, {0, 0, tree.size}, lists, 0, sources.size(), false);
 }
 
 void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out) {
