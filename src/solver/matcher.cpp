@@ -32,7 +32,7 @@ constexpr std::size_t kPointsPerPush = 16;
 constexpr std::size_t kBestFirstShare = 32;
 // The Hall bound takes each direction whose hull has at most this many
 // vertices, and otherwise only the one with fewer query points.
-constexpr std::size_t kHullScan = 256;
+constexpr std::size_t kSmallHull = 256;
 constexpr std::size_t kMinimumWindow = 256;
 // A relabel scans a level's hull for each live point not reached yet, to
 // skip the walk of the last level, while that costs at most this many
@@ -826,7 +826,7 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   });
   insideHull.addAll(reached_.size(), [&](std::size_t k) { return std::optional<Point>{point(reached_[k])}; });
   const std::vector<Point> outside = outsideHull.take(), inside = insideHull.take();
-  const auto scanned = [](const std::vector<Point>& hull) { return !hull.empty() && hull.size() <= kHullScan; };
+  const auto small = [](const std::vector<Point>& hull) { return !hull.empty() && hull.size() <= kSmallHull; };
   // Adds to `largest` the farthest point on the other side from each query
   // point, the points of `queries` that `holds` picks.  Only a farthest
   // point at `need` or more can change the result, and `need` only grows.
@@ -867,12 +867,12 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   // Each direction alone bounds T*, and with a large hull or none its
   // farthest points cost the more (a query per point of the whole set can
   // degrade towards a scan along a circle that the far disk's edge runs
-  // beside).  So a direction whose hull has at most kHullScan vertices
+  // beside).  So a direction whose hull has at most kSmallHull vertices
   // runs; when neither has, only the direction with fewer query points
   // runs, and the other is left out.  (Running both whenever a hull could
   // serve gives other bounds, and on one input a search 20 % longer.)
-  const bool byInside = scanned(outside) || (!scanned(inside) && reached_.size() <= outsideCount);
-  const bool byOutside = scanned(inside) || (!scanned(outside) && !byInside);
+  const bool byInside = small(outside) || (!small(inside) && reached_.size() <= outsideCount);
+  const bool byOutside = small(inside) || (!small(outside) && !byInside);
   // Each of `failures` points of S needs its own partner outside, so at
   // least that many points of S reach that far outside ...
   Largest fromInside;
