@@ -445,10 +445,11 @@ bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
 //
 // Only every other depth filters its list (the odd ones, from the root's
 // children on); the others pass it on as it came, tested only against its
-// first source, which most often settles a box wholly far.  A filter costs a few distances per source, and on
-// points along curves, whose hulls hold hundreds of sources, a depth's
-// filter keeps about 0.6 of its parent's: filtering every depth would
-// cost more than the longer lists that a child inherits.
+// first source, which most often settles a box wholly far.  A filter
+// costs a few distances per source, and on points along curves, whose
+// hulls hold hundreds of sources, a depth's filter keeps about 0.6 of its
+// parent's: filtering every depth would cost more than the longer lists
+// that a child inherits.
 Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
                           const std::vector<SlabQuery>& queries, std::uint64_t threshold,
                           std::vector<Index>& out, Range r, std::vector<std::uint32_t>& lists,
@@ -473,10 +474,12 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
   Index taken = 0;
   if (keptEnd == kept) {
     // Every source is near all of the box.
-  } else if (allFar || isLeaf(r)) {
+  } else if (allFar) {
+    taken = takeAll(tree, out, r);
+  } else if (isLeaf(r)) {
     for (Index p = r.lo; p < r.hi; ++p) {
       if (!tree.available[p]) continue;
-      bool far = allFar;
+      bool far = false;
       for (std::size_t j = kept; j < keptEnd && !far; ++j) far = squaredTo(tree, sources[lists[j]], p) >= threshold;
       if (!far) continue;
       tree.available[p] = 0;
@@ -518,8 +521,10 @@ void farthestBelow(const KdTree& tree, const std::vector<Point>& sources, const 
       if (best >= visitor.floor()) visitor.visit(p, best);
     }
   } else {
-    // The child that the source farthest from the box's centre reaches
-    // farther goes first: the largest values come early and raise the floor.
+    // The child that the first kept source (the one farthest from the
+    // box's centre, unless it reaches no point of the box as far as the
+    // floor) reaches farther goes first: the largest values come early
+    // and raise the floor.
     const Point& top = sources[lists[kept]];
     const Range low = lowChild(r), high = highChild(r);
     const bool lowFirst = maxSquared(tree.nodes[low.node], top) >= maxSquared(tree.nodes[high.node], top);
@@ -531,27 +536,36 @@ void farthestBelow(const KdTree& tree, const std::vector<Point>& sources, const 
 
 }  // namespace
 
+namespace {
+
+// What a walk against sources starts from: the root's list, every source,
+// and each source in the slabs' coordinates.
+struct SourceWalk {
+  std::vector<std::uint32_t> lists;
+  std::vector<SlabQuery> queries;
+  SourceWalk(const KdTree& tree, const std::vector<Point>& sources) : lists(sources.size()) {
+    for (std::uint32_t k = 0; k < sources.size(); ++k) lists[k] = k;
+    queries.reserve(sources.size());
+    for (const Point& a : sources) queries.emplace_back(tree, a);
+  }
+};
+
+}  // namespace
+
+// Both walks filter at odd depths: the root's box is the whole tree's,
+// which nearly every source reaches and where few outreach another.
 void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64_t threshold,
                     std::vector<Index>& out) {
   if (sources.empty()) return;
-  std::vector<std::uint32_t> lists(sources.size());
-  for (std::uint32_t k = 0; k < sources.size(); ++k) lists[k] = k;
-  std::vector<SlabQuery> queries;
-  queries.reserve(sources.size());
-  for (const Point& a : sources) queries.emplace_back(tree, a);
-  // The walk filters at odd depths: the root's box is the whole tree's,
-  // which nearly every source reaches and where few outreach another.
-  takeFarFromAnyBelow(tree, sources, queries, threshold, out, {0, 0, tree.size}, lists, 0, sources.size(), false);
+  SourceWalk walk(tree, sources);
+  takeFarFromAnyBelow(tree, sources, walk.queries, threshold, out, {0, 0, tree.size}, walk.lists, 0, sources.size(),
+                      false);
 }
 
 void forEachFarthest(const KdTree& tree, const std::vector<Point>& sources, const FarthestVisitor& visitor) {
   if (sources.empty() || tree.size == 0) return;
-  std::vector<std::uint32_t> lists(sources.size());
-  for (std::uint32_t k = 0; k < sources.size(); ++k) lists[k] = k;
-  std::vector<SlabQuery> queries;
-  queries.reserve(sources.size());
-  for (const Point& a : sources) queries.emplace_back(tree, a);
-  farthestBelow(tree, sources, queries, visitor, {0, 0, tree.size}, lists, 0, sources.size(), false);
+  SourceWalk walk(tree, sources);
+  farthestBelow(tree, sources, walk.queries, visitor, {0, 0, tree.size}, walk.lists, 0, sources.size(), false);
 }
 
 void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out) {
