@@ -135,32 +135,21 @@ struct Entry {
   Index id;
 };
 
+// The second moments of a node's points about their mean, for its main
+// axis: gathered in the pass that bounds the box.
+struct Moments {
+  double xx = 0, yy = 0, xy = 0;
+};
+
+// Whether node r gets a slab, if it bounds its points more tightly.
+bool mayTurn(const KdTree& tree, Range r) {
+  return !tree.slabs.empty() && r.hi - r.lo >= 3 && r.hi - r.lo <= kSlabLargest;
+}
+
 // The node's slab along the main axis of its points, when that bounds them
 // in less than half the area of the box; otherwise the node stays untouched.
-void turn(KdTree& tree, KdNode& node, Index k, const std::vector<Entry>& entries, Range r) {
-  if (r.hi - r.lo < 3 || r.hi - r.lo > kSlabLargest) return;
-  const auto local = [&](Index p) {
-    return std::pair<std::int64_t, std::int64_t>{entries[p].x - tree.origin.x, entries[p].y - tree.origin.y};
-  };
-  // The main axis: the direction of largest spread, from the second moments.
-  double mx = 0, my = 0;
-  for (Index p = r.lo; p < r.hi; ++p) {
-    const auto [x, y] = local(p);
-    mx += static_cast<double>(x);
-    my += static_cast<double>(y);
-  }
-  const double count = r.hi - r.lo;
-  mx /= count;
-  my /= count;
-  double sxx = 0, syy = 0, sxy = 0;
-  for (Index p = r.lo; p < r.hi; ++p) {
-    const auto [x, y] = local(p);
-    const double ex = static_cast<double>(x) - mx, ey = static_cast<double>(y) - my;
-    sxx += ex * ex;
-    syy += ey * ey;
-    sxy += ex * ey;
-  }
-  const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+void turn(KdTree& tree, KdNode& node, Index k, const std::vector<Entry>& entries, Range r, const Moments& m) {
+  const double angle = 0.5 * std::atan2(2 * m.xy, m.xx - m.yy);
   Slab slab;
   slab.dx = static_cast<std::int32_t>(std::lround(kSlabScale * std::cos(angle)));
   slab.dy = static_cast<std::int32_t>(std::lround(kSlabScale * std::sin(angle)));
@@ -168,7 +157,7 @@ void turn(KdTree& tree, KdNode& node, Index k, const std::vector<Entry>& entries
   slab.uMin = slab.vMin = std::numeric_limits<std::int64_t>::max();
   slab.uMax = slab.vMax = std::numeric_limits<std::int64_t>::min();
   for (Index p = r.lo; p < r.hi; ++p) {
-    const auto [x, y] = local(p);
+    const std::int64_t x = entries[p].x - tree.origin.x, y = entries[p].y - tree.origin.y;
     const std::int64_t u = slab.dx * x + slab.dy * y, v = slab.dx * y - slab.dy * x;
     slab.uMin = std::min(slab.uMin, u);
     slab.uMax = std::max(slab.uMax, u);
@@ -186,13 +175,35 @@ void turn(KdTree& tree, KdNode& node, Index k, const std::vector<Entry>& entries
 void build(KdTree& tree, std::vector<Entry>& entries, Range r) {
   KdNode& node = tree.nodes[r.node];
   node = {entries[r.lo].x, entries[r.lo].x, entries[r.lo].y, entries[r.lo].y, r.hi - r.lo, r.hi - r.lo, 0, false};
-  for (Index p = r.lo; p < r.hi; ++p) {
-    node.minX = std::min(node.minX, entries[p].x);
-    node.maxX = std::max(node.maxX, entries[p].x);
-    node.minY = std::min(node.minY, entries[p].y);
-    node.maxY = std::max(node.maxY, entries[p].y);
+  if (mayTurn(tree, r)) {
+    // One pass for the box and the moments.  The moments are about the
+    // first point, where the offsets are no larger than the box, so that
+    // the sums of squares keep their precision; the mean comes off after.
+    const std::int64_t x0 = entries[r.lo].x, y0 = entries[r.lo].y;
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (Index p = r.lo; p < r.hi; ++p) {
+      const Entry& e = entries[p];
+      node.minX = std::min(node.minX, e.x);
+      node.maxX = std::max(node.maxX, e.x);
+      node.minY = std::min(node.minY, e.y);
+      node.maxY = std::max(node.maxY, e.y);
+      const auto ex = static_cast<double>(e.x - x0), ey = static_cast<double>(e.y - y0);
+      sx += ex;
+      sy += ey;
+      sxx += ex * ex;
+      syy += ey * ey;
+      sxy += ex * ey;
+    }
+    const double count = r.hi - r.lo;
+    turn(tree, node, r.node, entries, r, {sxx - sx * sx / count, syy - sy * sy / count, sxy - sx * sy / count});
+  } else {
+    for (Index p = r.lo; p < r.hi; ++p) {
+      node.minX = std::min(node.minX, entries[p].x);
+      node.maxX = std::max(node.maxX, entries[p].x);
+      node.minY = std::min(node.minY, entries[p].y);
+      node.maxY = std::max(node.maxY, entries[p].y);
+    }
   }
-  if (!tree.slabs.empty()) turn(tree, node, r.node, entries, r);
   if (isLeaf(r)) return;
   const auto first = entries.begin() + r.lo, median = entries.begin() + middle(r), last = entries.begin() + r.hi;
   if (gap(node.maxX, node.minX) >= gap(node.maxY, node.minY))
