@@ -394,14 +394,16 @@ Index takeAll(KdTree& tree, std::vector<Index>& out, Range r) {
 // box; when stopAtFar, the filter stops there.
 //
 // The source farthest from the box's centre goes first.  A source that
-// is no farther than it from every point of the box makes no point far
-// that it does not, and is no point's farthest: a few levels down, only
-// the few sources whose farthest-point regions meet the box are left.
+// is no farther than another kept one from every point of the box makes
+// no point far that it does not, and is no point's farthest: a few levels
+// down, only the few sources whose farthest-point regions meet the box
+// are left.
 template <bool stopAtFar>
 bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
                  const std::vector<SlabQuery>& queries, std::uint64_t threshold,
                  std::vector<std::uint32_t>& lists, std::size_t begin, std::size_t end) {
   const KdNode& node = tree.nodes[k];
+  const std::size_t first = lists.size();
   const Point centre{node.minX + static_cast<std::int64_t>(gap(node.maxX, node.minX) / 2),
                      node.minY + static_cast<std::int64_t>(gap(node.maxY, node.minY) / 2)};
   std::uint64_t topSquared = 0;
@@ -417,32 +419,69 @@ bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
   // The box's reach from its centre on each side.
   const std::uint64_t left = gap(centre.x, node.minX), right = gap(node.maxX, centre.x);
   const std::uint64_t below = gap(centre.y, node.minY), above = gap(node.maxY, centre.y);
-  const auto dominated = [&](const Point& a) {
-    // |p - top|^2 - |p - a|^2 is linear in p, so its least value on the box
-    // is at a corner: its value at the centre, which is not negative since
-    // top is the farthest from there, less 2 (|ex| reach + |ey| reach) with
-    // the reach of the box on the side that a lies beyond top.  A sum that
-    // overflows 64 bits exceeds any value at the centre.
-    const std::int64_t ex = a.x - top.x, ey = a.y - top.y;
-    const std::uint64_t atCentre = topSquared - distanceSquared(centre, a);
+  // Whether b, at squared distance bSquared from the centre, is at least
+  // as far as a from every point of the box.  |p - b|^2 - |p - a|^2 is
+  // linear in p, so its least value on the box is at a corner: its value
+  // at the centre less 2 (|ex| reach + |ey| reach) with the reach of the
+  // box on the side that a lies beyond b.  A sum that overflows 64 bits
+  // exceeds any value at the centre.
+  const auto dominatedBy = [&](const Point& b, std::uint64_t bSquared, const Point& a, std::uint64_t aSquared) {
+    if (bSquared < aSquared) return false;
+    const std::int64_t ex = a.x - b.x, ey = a.y - b.y;
+    const std::uint64_t atCentre = bSquared - aSquared;
     std::uint64_t fx = 0, fy = 0, sum = 0;
-    if (__builtin_mul_overflow(gap(a.x, top.x), ex > 0 ? left : right, &fx) ||
-        __builtin_mul_overflow(gap(a.y, top.y), ey > 0 ? below : above, &fy) ||
+    if (__builtin_mul_overflow(gap(a.x, b.x), ex > 0 ? left : right, &fx) ||
+        __builtin_mul_overflow(gap(a.y, b.y), ey > 0 ? below : above, &fy) ||
         __builtin_add_overflow(fx, fy, &sum) || __builtin_add_overflow(sum, sum, &sum))
       return false;
     return sum <= atCentre;
   };
+  // Sources come in the hull's order (but for the top), so the one kept
+  // last is a neighbour along the hull: it outreaches the sources just
+  // beyond it, where their farthest-point regions pass the box on the far
+  // side of the top's, which the top does not.  A pass back along those
+  // kept, each against the next one that stays, does the same on the near
+  // side.  (Along a circle, the top alone keeps every source within twice
+  // the box's angle of the antipode; the neighbours, those within it.)
+  const Point* last = nullptr;
+  std::uint64_t lastSquared = 0;
   bool allFar = false;
   for (std::size_t j = begin; j < end; ++j) {
     const std::uint32_t source = lists[j];
     const Point& a = sources[source];
     const SlabQuery& q = queries[source];
-    if (j != begin && dominated(a)) continue;
+    const std::uint64_t aSquared = j == begin ? topSquared : distanceSquared(centre, a);
+    if (j != begin && (dominatedBy(top, topSquared, a, aSquared) ||
+                       (last != nullptr && dominatedBy(*last, lastSquared, a, aSquared))))
+      continue;
     if (maxSquared(node, a) < threshold || slabNear(tree, node, k, q, threshold)) continue;
     lists.push_back(source);
     if (stopAtFar && (minSquared(node, a) >= threshold || slabFar(tree, node, k, q, threshold))) {
       allFar = true;
       break;
+    }
+    if (j != begin) {
+      last = &a;
+      lastSquared = aSquared;
+    }
+  }
+  if (!allFar && lists.size() - first > 2) {
+    std::size_t out = lists.size() - 1;  // lists[out ...) stay, the last one too
+    const Point* next = &sources[lists[out]];
+    std::uint64_t nextSquared = distanceSquared(centre, *next);
+    for (std::size_t j = lists.size() - 1; j-- > first + 1;) {
+      const Point& a = sources[lists[j]];
+      const std::uint64_t aSquared = distanceSquared(centre, a);
+      if (dominatedBy(*next, nextSquared, a, aSquared)) continue;
+      lists[--out] = lists[j];
+      next = &a;
+      nextSquared = aSquared;
+    }
+    lists[--out] = lists[first];
+    if (out > first) {
+      std::copy(lists.begin() + static_cast<std::ptrdiff_t>(out), lists.end(),
+                lists.begin() + static_cast<std::ptrdiff_t>(first));
+      lists.resize(lists.size() - (out - first));
     }
   }
   return allFar;
