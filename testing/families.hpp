@@ -133,7 +133,7 @@ inline std::vector<std::string> distributionNames() {
 inline std::vector<std::string> hostileNames() {
   return {"ladder", "repeated", "collinear-million", "extremes", "ring",
           "circles", "two-rings", "arc-shift", "tight-groups", "mixed-scales", "identical",
-          "low-corner"};
+          "low-corner", "square-edge"};
 }
 
 // The size a name is meant to run at, or 0 when it runs at any size.
@@ -207,6 +207,10 @@ inline Instance ladder(std::size_t n) {
 //   identical      the right set a shuffled copy of the uniform left set.
 //   low-corner     uniform in a square of side 2^31 - 1 at the bottom of the
 //                  64-bit range: wide coordinates.
+//   square-edge    both sets uniform on the edge of the box: each point pairs
+//                  across the square, the optimum turns the whole order
+//                  around it, and the hulls that bound far pairs are a few
+//                  corners, so the cost is all in the long paths.
 inline Instance generate(const std::string& name, std::size_t n, std::uint64_t seed) {
   assert(n >= 1);
   std::mt19937_64 random(seed);
@@ -324,6 +328,20 @@ inline Instance generate(const std::string& name, std::size_t n, std::uint64_t s
       const std::size_t to = i < kGroups && g % 2 == 0 ? g + 1 : g;
       instance.right.push_back(nearCentre(random, centre[to], spread));
     }
+  } else if (name == "square-edge") {
+    // A point at arc length s along the edge, counter-clockwise from the
+    // corner (-kBox, -kBox).
+    const auto point = [&] {
+      const std::int64_t s = uniformInt(random, 0, 8 * kBox - 1);
+      const std::int64_t along = s % (2 * kBox) - kBox;
+      switch (s / (2 * kBox)) {
+        case 0: return Point{along, -kBox};
+        case 1: return Point{kBox, along};
+        case 2: return Point{-along, kBox};
+        default: return Point{-kBox, -along};
+      }
+    };
+    fill(point, point);
   } else if (name == "mixed-scales") {
     // Clusters of clusters: every point at a random one of three scales
     // around nested centres, 10% of the box, 0.1% and 0.001%.
