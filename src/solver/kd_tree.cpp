@@ -179,6 +179,8 @@ void build(KdTree& tree, std::vector<Entry>& entries, Range r) {
     // One pass for the box and the moments.  The moments are about the
     // first point, where the offsets are no larger than the box, so that
     // the sums of squares keep their precision; the mean comes off after.
+    // (Slabs exist only where every coordinate lies within kSlabReach of
+    // the origin, so the offsets fit.)
     const std::int64_t x0 = entries[r.lo].x, y0 = entries[r.lo].y;
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     for (Index p = r.lo; p < r.hi; ++p) {
