@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "solver/convex_hull.hpp"
 #include "solver/kd_tree.hpp"
 
 namespace {
@@ -210,12 +211,19 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
       std::sort(taken.begin(), taken.end());
       ASSERT_EQ(taken, expected) << "seed " << seed << " take " << take;
     }
-    // takeFarFromAny, from a few sources at once, or from hundreds (a
-    // level along a curve has its every point on its hull): the points far
-    // from at least one of them, among those still left.
+    // takeFarFromAny, from a few sources at once, or from hundreds: the
+    // points far from at least one of them, among those still left.  Half
+    // the time the hundreds are a hull along a circle, in the hull's order,
+    // as a level along a curve gives them: there a box drops the sources
+    // that a neighbour along the hull outreaches.
     for (int take = 0; take < 3; ++take) {
-      std::vector<Point> sources(take == 2 && seed % 4 == 0 ? 100 + random() % 400 : 1 + random() % 6);
+      const bool many = take == 2 && seed % 4 == 0;
+      std::vector<Point> sources(many ? 100 + random() % 400 : 1 + random() % 6);
       for (Point& a : sources) a = {coordinate(), coordinate()};
+      if (many && seed % 8 == 0) {
+        for (Point& a : sources) a = onCircle(random, static_cast<double>(set.range));
+        sources = convexHull(std::move(sources));
+      }
       const std::uint64_t t = scanSquared(sources[0], points[random() % n]);
       std::vector<Index> expected, taken;
       for (Index p = 0; p < n; ++p) {
@@ -297,9 +305,10 @@ TEST(KdTree, FarthestPairAgreesWithAScan) {
 
 // forEachFarthest against a scan: for each picked point, its farthest
 // source, passed on exactly when it reaches the floor; sources a few
-// scattered points or hundreds (hull vertices along a curve have every
-// point on the hull), and every fifth seed both on circles, where the
-// slabs decide.  A floor that grows with the values seen, as the Hall
+// scattered points, up to 200 in any order, or their hull in its order (as
+// the Hall bound passes them), and every fifth seed both on circles, where
+// the slabs decide and a neighbour along the hull outreaches the sources
+// beyond it.  A floor that grows with the values seen, as the Hall
 // bound's does, must still give the same f-th largest value.
 TEST(KdTree, FarthestFromEachAgreesWithAScan) {
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
@@ -308,6 +317,7 @@ TEST(KdTree, FarthestFromEachAgreesWithAScan) {
     const KdTree tree = buildKdTree(set.points);
     std::vector<Point> sources = others.points;
     if (seed % 2 == 0) sources.resize(1 + random() % std::min<std::size_t>(6, sources.size()));
+    if (seed % 4 == 1) sources = convexHull(std::move(sources));
     std::vector<bool> picked(tree.size);
     for (Index p = 0; p < tree.size; ++p) picked[p] = random() % 4 != 0;
     std::vector<std::uint64_t> farthest(tree.size, 0);  // by position

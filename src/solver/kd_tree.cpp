@@ -172,6 +172,14 @@ void turn(KdTree& tree, KdNode& node, Index k, const std::vector<Entry>& entries
   tree.slabs[k] = slab;
 }
 
+// Widens the node's box to hold the entry.
+void include(KdNode& node, const Entry& e) {
+  node.minX = std::min(node.minX, e.x);
+  node.maxX = std::max(node.maxX, e.x);
+  node.minY = std::min(node.minY, e.y);
+  node.maxY = std::max(node.maxY, e.y);
+}
+
 void build(KdTree& tree, std::vector<Entry>& entries, Range r) {
   KdNode& node = tree.nodes[r.node];
   node = {entries[r.lo].x, entries[r.lo].x, entries[r.lo].y, entries[r.lo].y, r.hi - r.lo, r.hi - r.lo, 0, false};
@@ -185,10 +193,7 @@ void build(KdTree& tree, std::vector<Entry>& entries, Range r) {
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     for (Index p = r.lo; p < r.hi; ++p) {
       const Entry& e = entries[p];
-      node.minX = std::min(node.minX, e.x);
-      node.maxX = std::max(node.maxX, e.x);
-      node.minY = std::min(node.minY, e.y);
-      node.maxY = std::max(node.maxY, e.y);
+      include(node, e);
       const auto ex = static_cast<double>(e.x - x0), ey = static_cast<double>(e.y - y0);
       sx += ex;
       sy += ey;
@@ -199,12 +204,7 @@ void build(KdTree& tree, std::vector<Entry>& entries, Range r) {
     const double count = r.hi - r.lo;
     turn(tree, node, r.node, entries, r, {sxx - sx * sx / count, syy - sy * sy / count, sxy - sx * sy / count});
   } else {
-    for (Index p = r.lo; p < r.hi; ++p) {
-      node.minX = std::min(node.minX, entries[p].x);
-      node.maxX = std::max(node.maxX, entries[p].x);
-      node.minY = std::min(node.minY, entries[p].y);
-      node.maxY = std::max(node.maxY, entries[p].y);
-    }
+    for (Index p = r.lo; p < r.hi; ++p) include(node, entries[p]);
   }
   if (isLeaf(r)) return;
   const auto first = entries.begin() + r.lo, median = entries.begin() + middle(r), last = entries.begin() + r.hi;
@@ -585,10 +585,6 @@ void farthestBelow(const KdTree& tree, const std::vector<Point>& sources, const 
   }
   lists.resize(kept);
 }
-
-}  // namespace
-
-namespace {
 
 // What a walk against sources starts from: the root's list, every source,
 // and each source in the slabs' coordinates.

@@ -810,9 +810,8 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   const auto need = [&](const Largest& largest) {
     return largest.size() < failures ? 0 : largest.top() + 1;
   };
-  const auto add = [&](Largest& largest, const Farthest& f) {
-    if (f.position == kNone) return;
-    largest.push(f.squared);
+  const auto add = [&](Largest& largest, std::uint64_t squared) {
+    largest.push(squared);
     if (largest.size() > failures) largest.pop();
   };
   const auto result = [&](const Largest& largest) {
@@ -843,7 +842,7 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
     if (!hull.empty()) {
       forEachFarthest(queries, hull,
                       {holds, [&] { return need(largest); },
-                       [&](Index, std::uint64_t squared) { add(largest, {0, squared}); }});
+                       [&](Index, std::uint64_t squared) { add(largest, squared); }});
       return;
     }
     assert(search.size > 0);
@@ -860,8 +859,11 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
     std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.reach > b.reach; });
     for (const Leaf& leaf : leaves) {
       if (leaf.reach < need(largest)) break;
-      for (Index p = leaf.lo; p < leaf.hi; ++p)
-        if (holds(p)) add(largest, farthest(search, {queries.x[p], queries.y[p]}, need(largest)));
+      for (Index p = leaf.lo; p < leaf.hi; ++p) {
+        if (!holds(p)) continue;
+        if (const Farthest f = farthest(search, {queries.x[p], queries.y[p]}, need(largest)); f.position != kNone)
+          add(largest, f.squared);
+      }
     }
   };
   // Each direction alone bounds T*, and with a large hull or none its
