@@ -55,7 +55,8 @@ std::string hullFault(const std::vector<Point>& points, const std::vector<Point>
 }
 
 // Seeded sets with duplicates and collinear runs, in small, large and
-// huge coordinates (beyond what a double holds exactly), in squares and
+// huge coordinates (beyond what a double holds exactly), up to just below
+// the span where the hull switches to another arithmetic, in squares and
 // diamonds, and within one unit of a steep line, where orientations in
 // doubles would err, and on a circle, where every point is a vertex; the
 // streaming builder on long streams, so that it cuts its buffer and
@@ -64,7 +65,8 @@ std::string hullFault(const std::vector<Point>& points, const std::vector<Point>
 TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuildersAgree) {
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     std::mt19937_64 random(seed);
-    const std::int64_t range = seed % 7 == 5 ? std::int64_t{1} << 60
+    const std::int64_t range = seed % 7 == 5   ? std::int64_t{1} << 60
+                               : seed % 7 == 3 ? (std::int64_t{1} << 30) - 1  // the widest narrow span
                                : seed % 3 == 0 ? 4
                                : seed % 3 == 1 ? 1000
                                                : 3'000'000'000;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -28,10 +29,70 @@ bool leftTurn(const Point& o, const Point& a, const Point& b) {
   return turn(o, a, b) > 0;
 }
 
+// Below this span in x and in y, offsets from the box's low corner fit in
+// 31 bits: two of them pack into one 64-bit sort key, and every cross
+// product of two offset differences (each below 2^31 in magnitude) is
+// exact in 64 bits.
+constexpr std::uint64_t kNarrowSpan = std::uint64_t{1} << 31;
+
+// convexHull for points whose box spans less than kNarrowSpan both ways:
+// the same hull, but sorted as single integers and turned in 64 bits,
+// which costs a fraction of the general path's comparisons of pairs and
+// its doubles with a 128-bit fallback.  Points along a line need that
+// fallback at every step, since doubles cannot tell an exact zero.
+std::vector<Point> narrowHull(const std::vector<Point>& points, std::int64_t minX, std::int64_t minY) {
+  std::vector<std::uint64_t> keys(points.size());
+  for (std::size_t k = 0; k < points.size(); ++k)
+    keys[k] = static_cast<std::uint64_t>(points[k].x - minX) << 32 | static_cast<std::uint64_t>(points[k].y - minY);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  const auto at = [&](std::size_t k) {
+    return std::pair<std::int64_t, std::int64_t>{static_cast<std::int64_t>(keys[k] >> 32),
+                                                 static_cast<std::int64_t>(keys[k] & 0xffffffffu)};
+  };
+  const auto point = [&](std::pair<std::int64_t, std::int64_t> v) { return Point{minX + v.first, minY + v.second}; };
+  if (keys.size() < 3) {
+    std::vector<Point> few;
+    for (std::size_t k = 0; k < keys.size(); ++k) few.push_back(point(at(k)));
+    return few;
+  }
+  using Offset = std::pair<std::int64_t, std::int64_t>;
+  const auto left = [](const Offset& o, const Offset& a, const Offset& b) {
+    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first) > 0;
+  };
+  std::vector<Offset> hull(2 * keys.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Offset p = at(i);
+    while (k >= 2 && !left(hull[k - 2], hull[k - 1], p)) --k;
+    hull[k++] = p;
+  }
+  const std::size_t lower = k + 1;
+  for (std::size_t i = keys.size() - 1; i-- > 0;) {
+    const Offset p = at(i);
+    while (k >= lower && !left(hull[k - 2], hull[k - 1], p)) --k;
+    hull[k++] = p;
+  }
+  std::vector<Point> result(k - 1);
+  for (std::size_t j = 0; j + 1 < k; ++j) result[j] = point(hull[j]);
+  return result;
+}
+
 }  // namespace
 
 std::vector<Point> convexHull(std::vector<Point> points) {
   assert(!points.empty());
+  std::int64_t minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+  for (const Point& p : points) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  const auto span = [](std::int64_t low, std::int64_t high) {
+    return static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+  };
+  if (span(minX, maxX) < kNarrowSpan && span(minY, maxY) < kNarrowSpan) return narrowHull(points, minX, minY);
   std::sort(points.begin(), points.end(),
             [](const Point& a, const Point& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   points.erase(std::unique(points.begin(), points.end()), points.end());

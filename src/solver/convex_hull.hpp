@@ -2,9 +2,11 @@
 // farthest point of a set from anywhere: it is always a hull vertex.
 //
 // Idea: Andrew's monotone chain on the points sorted by (x, y), dropping
-// collinear points, with every orientation test in 128-bit integers (two
-// points of one set may differ by more than 2^62 in a coordinate, and the
-// cross product of two such differences needs 128 bits).
+// collinear points, with every orientation test exact: in 128-bit integers
+// in general (two points of one set may differ by more than 2^62 in a
+// coordinate, and the cross product of two such differences needs 128
+// bits), and in 64 bits, with each point sorted as one integer, when the
+// points span less than 2^31 both ways, as on most inputs.
 //
 // For a large set, hullOf sorts only the points outside the polygon of its
 // extremes in eight directions, which a strip test of a few operations
