@@ -115,7 +115,7 @@ std::vector<Point> convexHull(std::vector<Point> points) {
 void HullBuilder::add(const Point& p) {
   if (overflow_) return;
   if (p.x >= box_.minX && p.x <= box_.maxX && p.y >= box_.minY && p.y <= box_.maxY) return;
-  if (inside_.size() >= 3 && strictlyInside(p)) return;
+  if (inside_.size() >= 3 && covers(p)) return;
   buffer_.push_back(p);
   if (buffer_.size() >= next_) cut();
 }
@@ -173,10 +173,10 @@ void HullBuilder::cut() {
   setInside();
 }
 
-bool HullBuilder::strictlyInside(const Point& p) const {
+bool HullBuilder::covers(const Point& p) const {
   if (edges_.empty() || p.x < -kNear || p.x > kNear || p.y < -kNear || p.y > kNear) {
     for (std::size_t k = 0, previous = inside_.size() - 1; k < inside_.size(); previous = k++)
-      if (!leftTurn(inside_[previous], inside_[k], p)) return false;
+      if (turn(inside_[previous], inside_[k], p) < 0) return false;
     return true;
   }
   // Every difference below fits in 64 bits.
@@ -184,7 +184,7 @@ bool HullBuilder::strictlyInside(const Point& p) const {
     const Edge& e = edges_[k];
     const int sign = crossSign(e.dx, e.dy, static_cast<double>(p.x - e.x), static_cast<double>(p.y - e.y));
     if (sign > 0) continue;
-    if (sign < 0 || turn(inside_[k == 0 ? inside_.size() - 1 : k - 1], inside_[k], p) <= 0) return false;
+    if (sign < 0 || turn(inside_[k == 0 ? inside_.size() - 1 : k - 1], inside_[k], p) < 0) return false;
   }
   return true;
 }
@@ -203,8 +203,8 @@ void HullBuilder::setInside() {
   findBox();
 }
 
-// A box whose corners lie strictly inside the filter polygon, so that by
-// convexity every point of the box does: most points of a large set fall in
+// A box whose corners lie in the filter polygon, so that by convexity
+// every point of the box does: most points of a large set fall in
 // it and skip the polygon's orientation tests.  Tried around the vertices'
 // mean at a few sizes, between the vertices' extremes; none when no size
 // fits (a thin polygon).
@@ -225,8 +225,8 @@ void HullBuilder::findBox() {
       return static_cast<std::int64_t>(from + (static_cast<__int128>(to) - from) * eighths / 8);
     };
     const Box box{toward(cx, minX), toward(cx, maxX), toward(cy, minY), toward(cy, maxY)};
-    if (strictlyInside({box.minX, box.minY}) && strictlyInside({box.maxX, box.minY}) &&
-        strictlyInside({box.maxX, box.maxY}) && strictlyInside({box.minX, box.maxY})) {
+    if (covers({box.minX, box.minY}) && covers({box.maxX, box.minY}) && covers({box.maxX, box.maxY}) &&
+        covers({box.minX, box.maxY})) {
       box_ = box;
       return;
     }

@@ -62,10 +62,12 @@ inline std::size_t hullTreeLimit(std::size_t points) { return std::max<std::size
 
 // The hull of a stream of points in memory that follows the hull, not the
 // stream: points gather in a buffer that is cut down to its hull whenever
-// it has doubled since the last cut, and a point strictly inside a polygon
-// of the last cut's vertices (all of them when few, else the extremes in
-// eight directions) is dropped at once, since it is no vertex of the final
-// hull.  Gives up, and keeps nothing, once the hull has more than `limit`
+// it has doubled since the last cut, and a point inside a polygon of the
+// last cut's vertices (all of them when few, else the extremes in eight
+// directions), or on its boundary, is dropped at once, since it is no
+// vertex of the final hull: the polygon's vertices stay in the buffer, and
+// a point between two of them is no vertex of any hull that holds both.
+// Gives up, and keeps nothing, once the hull has more than `limit`
 // vertices (for a caller that only wants a small hull).  Cost: O(k) for k
 // points on spread-out sets, O(k log k) at worst.
 class HullBuilder {
@@ -88,7 +90,8 @@ class HullBuilder {
 
  private:
   void cut();
-  bool strictlyInside(const Point& p) const;
+  // Whether p lies in inside_, its boundary included.
+  bool covers(const Point& p) const;
   // Sets up the filter for a new inside_.
   void setInside();
   // Holds no point: its minima lie above its maxima.
@@ -111,13 +114,13 @@ class HullBuilder {
   };
   static constexpr std::int64_t kNear = std::int64_t{1} << 49;
   std::vector<Edge> edges_;
-  Box box_ = kNoBox;             // a box strictly inside inside_
+  Box box_ = kNoBox;             // a box inside inside_
 };
 
 // A convex polygon of points of a set, inside its hull, for dropping the
 // points that cannot be vertices: the polygon of the set's extreme points
 // in eight directions.  One pass over the set builds it (extend, then
-// prepare); then strictlyInside tells about each point.  Offsets from the
+// prepare); then covers tells about each point.  Offsets from the
 // first point, kept within 2^40, make the tests fast; a set that spans
 // more, or is too thin for a polygon, is not filtered (prepare() false).
 class ExtremeFilter {
@@ -149,8 +152,17 @@ class ExtremeFilter {
   // The first and the last extreme in (x, y) order: the ends of the set
   // when it lies on one line.  Nothing when it spans too wide.
   std::optional<std::pair<Point, Point>> ends() const;
-  // Inline: every point of a level asks.
-  [[gnu::always_inline]] bool strictlyInside(const Point& p) const {
+  // The polygon's vertices, once prepared.
+  std::vector<Point> vertices() const {
+    std::vector<Point> all;
+    for (const Edge& e : edges_) all.push_back({origin_.x + e.x, origin_.y + e.y});
+    return all;
+  }
+  // Whether p lies in the polygon, its boundary included: then it is no
+  // vertex of the set's hull unless it is one of the polygon's own
+  // (vertices()), since the rest of the boundary lies between two points
+  // of the set.  Inline: every point of a level asks.
+  [[gnu::always_inline]] bool covers(const Point& p) const {
     const std::int64_t x = p.x - origin_.x, y = p.y - origin_.y;
     if (x >= stripsFrom_ && x <= stripsTo_) {
       const auto k = std::min(static_cast<std::size_t>(static_cast<double>(x - stripsFrom_) * stripScale_), kStrips - 1);
@@ -173,14 +185,14 @@ class ExtremeFilter {
     std::int64_t x, y, dx, dy;  // the start, as an offset, and the direction
   };
   void setStrips();
-  // Whether the offset (x, y) lies strictly left of the edge: by doubles
-  // when they can tell, else exactly.
+  // Whether the offset (x, y) lies left of the edge or on its line: by
+  // doubles when they can tell, else exactly.
   static bool inside(const Edge& e, std::int64_t x, std::int64_t y) {
     const std::int64_t px = x - e.x, py = y - e.y;
     const int sign = crossSign(static_cast<double>(e.dx), static_cast<double>(e.dy), static_cast<double>(px),
                                static_cast<double>(py));
     if (sign != 0) return sign > 0;
-    return static_cast<__int128>(e.dx) * py - static_cast<__int128>(e.dy) * px > 0;
+    return static_cast<__int128>(e.dx) * py - static_cast<__int128>(e.dy) * px >= 0;
   }
   Point origin_;
   bool wide_ = false;
@@ -236,11 +248,13 @@ std::vector<Point> hullOf(std::size_t count, PointAt at) {
   // Points along a circle all lie outside, and all are vertices: when most
   // of a spread-out sample lies outside, the filter would only cost.
   std::size_t outside = 0;
-  for (std::size_t j = 0; j < kFilterSample; ++j) outside += filter.strictlyInside(at(j * count / kFilterSample)) ? 0 : 1;
+  for (std::size_t j = 0; j < kFilterSample; ++j) outside += filter.covers(at(j * count / kFilterSample)) ? 0 : 1;
   if (2 * outside > kFilterSample) return ofAll();
-  std::vector<Point> kept;
+  // Points along the polygon's edges go too (points on the edge of a box,
+  // say), but its vertices stay.
+  std::vector<Point> kept = filter.vertices();
   for (std::size_t k = 0; k < count; ++k)
-    if (const Point p = at(k); !filter.strictlyInside(p)) kept.push_back(p);
+    if (const Point p = at(k); !filter.covers(p)) kept.push_back(p);
   return convexHull(std::move(kept));
 }
 
