@@ -403,17 +403,24 @@ Index takeAll(KdTree& tree, std::vector<Index>& out, Range r) {
 template <bool stopAtFar>
 bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
                  const std::vector<SlabQuery>& queries, std::uint64_t threshold,
-                 std::vector<std::uint32_t>& lists, std::size_t begin, std::size_t end) {
+                 std::vector<std::uint32_t>& lists, std::size_t begin, std::size_t end,
+                 std::vector<std::uint64_t>& squared) {
   const KdNode& node = tree.nodes[k];
   const std::size_t first = lists.size();
   const Point centre{node.minX + static_cast<std::int64_t>(gap(node.maxX, node.minX) / 2),
                      node.minY + static_cast<std::int64_t>(gap(node.maxY, node.minY) / 2)};
+  // Each source's squared distance from the centre, by its place in the
+  // parent's list, then those of the kept ones in their order.
+  const std::size_t count = end - begin;
+  if (squared.size() < 2 * count) squared.resize(2 * count);
   std::uint64_t topSquared = 0;
   for (std::size_t j = begin; j < end; ++j) {
     const std::uint64_t d = distanceSquared(centre, sources[lists[j]]);
+    squared[j - begin] = d;
     if (d > topSquared || j == begin) {
       // Reordering the parent's list is harmless: order is only a preference.
       std::swap(lists[begin], lists[j]);
+      std::swap(squared[0], squared[j - begin]);
       topSquared = d;
     }
   }
@@ -452,11 +459,12 @@ bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
     const std::uint32_t source = lists[j];
     const Point& a = sources[source];
     const SlabQuery& q = queries[source];
-    const std::uint64_t aSquared = j == begin ? topSquared : distanceSquared(centre, a);
+    const std::uint64_t aSquared = squared[j - begin];
     if (j != begin && (dominatedBy(top, topSquared, a, aSquared) ||
                        (last != nullptr && dominatedBy(*last, lastSquared, a, aSquared))))
       continue;
     if (maxSquared(node, a) < threshold || slabNear(tree, node, k, q, threshold)) continue;
+    squared[count + (lists.size() - first)] = aSquared;
     lists.push_back(source);
     if (stopAtFar && (minSquared(node, a) >= threshold || slabFar(tree, node, k, q, threshold))) {
       allFar = true;
@@ -469,11 +477,13 @@ bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
   }
   if (!allFar && lists.size() - first > 2) {
     std::size_t out = lists.size() - 1;  // lists[out ...) stay, the last one too
+    // The squared distance of the kept source at lists[j].
+    const auto keptSquared = [&](std::size_t j) { return squared[count + (j - first)]; };
     const Point* next = &sources[lists[out]];
-    std::uint64_t nextSquared = distanceSquared(centre, *next);
+    std::uint64_t nextSquared = keptSquared(out);
     for (std::size_t j = lists.size() - 1; j-- > first + 1;) {
       const Point& a = sources[lists[j]];
-      const std::uint64_t aSquared = distanceSquared(centre, a);
+      const std::uint64_t aSquared = keptSquared(j);
       if (dominatedBy(*next, nextSquared, a, aSquared)) continue;
       lists[--out] = lists[j];
       next = &a;
@@ -505,7 +515,7 @@ bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
 Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
                           const std::vector<SlabQuery>& queries, std::uint64_t threshold,
                           std::vector<Index>& out, Range r, std::vector<std::uint32_t>& lists,
-                          std::size_t begin, std::size_t end, bool filter) {
+                          std::size_t begin, std::size_t end, bool filter, std::vector<std::uint64_t>& squared) {
   KdNode& node = tree.nodes[r.node];
   if (node.available == 0) return 0;
   if (!filter && !isLeaf(r)) {
@@ -514,14 +524,14 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
     if (minSquared(node, a) >= threshold || slabFar(tree, node, r.node, queries[lists[begin]], threshold)) {
       taken = takeAll(tree, out, r);
     } else {
-      taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), lists, begin, end, true);
-      taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), lists, begin, end, true);
+      taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), lists, begin, end, true, squared);
+      taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), lists, begin, end, true, squared);
     }
     node.available -= taken;
     return taken;
   }
   const std::size_t kept = lists.size();
-  const bool allFar = keepSources<true>(tree, r.node, sources, queries, threshold, lists, begin, end);
+  const bool allFar = keepSources<true>(tree, r.node, sources, queries, threshold, lists, begin, end, squared);
   const std::size_t keptEnd = lists.size();
   Index taken = 0;
   if (keptEnd == kept) {
@@ -539,8 +549,8 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
       ++taken;
     }
   } else {
-    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), lists, kept, keptEnd, false);
-    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), lists, kept, keptEnd, false);
+    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), lists, kept, keptEnd, false, squared);
+    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), lists, kept, keptEnd, false, squared);
   }
   lists.resize(kept);
   node.available -= taken;
@@ -552,16 +562,16 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
 // every other depth, as takeFarFromAnyBelow does.
 void farthestBelow(const KdTree& tree, const std::vector<Point>& sources, const std::vector<SlabQuery>& queries,
                    const FarthestVisitor& visitor, Range r, std::vector<std::uint32_t>& lists, std::size_t begin,
-                   std::size_t end, bool filter) {
+                   std::size_t end, bool filter, std::vector<std::uint64_t>& squared) {
   if (!filter && !isLeaf(r)) {
-    farthestBelow(tree, sources, queries, visitor, lowChild(r), lists, begin, end, true);
-    farthestBelow(tree, sources, queries, visitor, highChild(r), lists, begin, end, true);
+    farthestBelow(tree, sources, queries, visitor, lowChild(r), lists, begin, end, true, squared);
+    farthestBelow(tree, sources, queries, visitor, highChild(r), lists, begin, end, true, squared);
     return;
   }
   const std::size_t kept = lists.size();
   // A source that reaches no point of the box as far as the floor cannot
   // give a value that counts.
-  keepSources<false>(tree, r.node, sources, queries, visitor.floor(), lists, begin, end);
+  keepSources<false>(tree, r.node, sources, queries, visitor.floor(), lists, begin, end, squared);
   const std::size_t keptEnd = lists.size();
   if (keptEnd == kept) {
     // No value in the box would count.
@@ -580,8 +590,8 @@ void farthestBelow(const KdTree& tree, const std::vector<Point>& sources, const 
     const Point& top = sources[lists[kept]];
     const Range low = lowChild(r), high = highChild(r);
     const bool lowFirst = maxSquared(tree.nodes[low.node], top) >= maxSquared(tree.nodes[high.node], top);
-    farthestBelow(tree, sources, queries, visitor, lowFirst ? low : high, lists, kept, keptEnd, false);
-    farthestBelow(tree, sources, queries, visitor, lowFirst ? high : low, lists, kept, keptEnd, false);
+    farthestBelow(tree, sources, queries, visitor, lowFirst ? low : high, lists, kept, keptEnd, false, squared);
+    farthestBelow(tree, sources, queries, visitor, lowFirst ? high : low, lists, kept, keptEnd, false, squared);
   }
   lists.resize(kept);
 }
@@ -591,6 +601,7 @@ void farthestBelow(const KdTree& tree, const std::vector<Point>& sources, const 
 struct SourceWalk {
   std::vector<std::uint32_t> lists;
   std::vector<SlabQuery> queries;
+  std::vector<std::uint64_t> squared;  // a filter's scratch
   SourceWalk(const KdTree& tree, const std::vector<Point>& sources) : lists(sources.size()) {
     for (std::uint32_t k = 0; k < sources.size(); ++k) lists[k] = k;
     queries.reserve(sources.size());
@@ -607,13 +618,14 @@ void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64
   if (sources.empty()) return;
   SourceWalk walk(tree, sources);
   takeFarFromAnyBelow(tree, sources, walk.queries, threshold, out, {0, 0, tree.size}, walk.lists, 0, sources.size(),
-                      false);
+                      false, walk.squared);
 }
 
 void forEachFarthest(const KdTree& tree, const std::vector<Point>& sources, const FarthestVisitor& visitor) {
   if (sources.empty() || tree.size == 0) return;
   SourceWalk walk(tree, sources);
-  farthestBelow(tree, sources, walk.queries, visitor, {0, 0, tree.size}, walk.lists, 0, sources.size(), false);
+  farthestBelow(tree, sources, walk.queries, visitor, {0, 0, tree.size}, walk.lists, 0, sources.size(), false,
+                walk.squared);
 }
 
 void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out) {
