@@ -174,6 +174,7 @@ void HullBuilder::cut() {
 }
 
 bool HullBuilder::covers(const Point& p) const {
+  if (strips_ && strips_->inStrips(p)) return true;
   if (edges_.empty() || p.x < -kNear || p.x > kNear || p.y < -kNear || p.y > kNear) {
     for (std::size_t k = 0, previous = inside_.size() - 1; k < inside_.size(); previous = k++)
       if (turn(inside_[previous], inside_[k], p) < 0) return false;
@@ -200,6 +201,12 @@ void HullBuilder::setInside() {
       const Point& b = inside_[k];
       edges_.push_back({a.x, a.y, static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y)});
     }
+  strips_.reset();
+  if (inside_.size() >= 3) {
+    ExtremeFilter filter(inside_[0]);
+    for (const Point& v : inside_) filter.extend(v);
+    if (filter.prepare(true)) strips_ = filter;
+  }
   findBox();
 }
 

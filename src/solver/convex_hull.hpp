@@ -60,6 +60,111 @@ bool onLine(const Point& a, const Point& b, const Point& p);
 // about a tenth of the points.)
 inline std::size_t hullTreeLimit(std::size_t points) { return std::max<std::size_t>(4096, points / 8); }
 
+// A convex polygon of points of a set, inside its hull, for dropping the
+// points that cannot be vertices: the polygon of the set's extreme points
+// in eight directions.  One pass over the set builds it (extend, then
+// prepare); then covers tells about each point.  Offsets from the
+// first point, kept within 2^40, make the tests fast; a set that spans
+// more, or is too thin for a polygon, is not filtered (prepare() false).
+class ExtremeFilter {
+ public:
+  explicit ExtremeFilter(const Point& origin) : origin_(origin) { extreme_.fill(origin); }
+  void extend(const Point& p) {
+    std::int64_t x = 0, y = 0;
+    if (__builtin_sub_overflow(p.x, origin_.x, &x) || __builtin_sub_overflow(p.y, origin_.y, &y) || x > kReach ||
+        x < -kReach || y > kReach || y < -kReach) {
+      wide_ = true;
+      return;
+    }
+    // Directions 0, 45, 90 and 135 degrees, and their opposites.
+    const std::array<std::int64_t, 4> keys{x, x + y, y, y - x};
+    for (std::size_t d = 0; d < 4; ++d) {
+      if (keys[d] > high_[d]) {
+        high_[d] = keys[d];
+        extreme_[d] = p;
+      }
+      if (keys[d] < low_[d]) {
+        low_[d] = keys[d];
+        extreme_[d + 4] = p;
+      }
+    }
+  }
+  // Sets up the polygon, and its strips when asked; false when there is
+  // none to filter with.
+  bool prepare(bool withStrips);
+  // The first and the last extreme in (x, y) order: the ends of the set
+  // when it lies on one line.  Nothing when it spans too wide.
+  std::optional<std::pair<Point, Point>> ends() const;
+  // Whether any point p lies in one of the strips, and so in the polygon:
+  // a few operations, where covers may go on to test the edges.
+  bool inStrips(const Point& p) const {
+    std::int64_t x = 0, y = 0;
+    return !__builtin_sub_overflow(p.x, origin_.x, &x) && !__builtin_sub_overflow(p.y, origin_.y, &y) && inStrip(x, y);
+  }
+  // The polygon's vertices, once prepared.
+  std::vector<Point> vertices() const {
+    std::vector<Point> all;
+    for (const Edge& e : edges_) all.push_back({origin_.x + e.x, origin_.y + e.y});
+    return all;
+  }
+  // Whether p lies in the polygon, its boundary included: then it is no
+  // vertex of the set's hull unless it is one of the polygon's own
+  // (vertices()), since the rest of the boundary lies between two points
+  // of the set.  Inline: every point of a level asks.
+  [[gnu::always_inline]] bool covers(const Point& p) const {
+    const std::int64_t x = p.x - origin_.x, y = p.y - origin_.y;
+    if (inStrip(x, y)) return true;
+    // The edge that the last point outside failed first: consecutive points
+    // of a level tend to lie near each other, beyond the same edge.
+    if (!inside(edges_[last_], x, y)) return false;
+    for (std::size_t e = 0; e < edges_.size(); ++e)
+      if (e != last_ && !inside(edges_[e], x, y)) {
+        last_ = e;
+        return false;
+      }
+    return true;
+  }
+
+ private:
+  static constexpr std::int64_t kReach = std::int64_t{1} << 40;
+  struct Edge {
+    std::int64_t x, y, dx, dy;  // the start, as an offset, and the direction
+  };
+  void setStrips();
+  // Whether the offset (x, y) lies in a strip.
+  bool inStrip(std::int64_t x, std::int64_t y) const {
+    if (x < stripsFrom_ || x > stripsTo_) return false;
+    const auto k = std::min(static_cast<std::size_t>(static_cast<double>(x - stripsFrom_) * stripScale_), kStrips - 1);
+    return y > strips_[k].low && y < strips_[k].high;
+  }
+  // Whether the offset (x, y) lies left of the edge or on its line: by
+  // doubles when they can tell, else exactly.
+  static bool inside(const Edge& e, std::int64_t x, std::int64_t y) {
+    const std::int64_t px = x - e.x, py = y - e.y;
+    const int sign = crossSign(static_cast<double>(e.dx), static_cast<double>(e.dy), static_cast<double>(px),
+                               static_cast<double>(py));
+    if (sign != 0) return sign > 0;
+    return static_cast<__int128>(e.dx) * py - static_cast<__int128>(e.dy) * px >= 0;
+  }
+  Point origin_;
+  bool wide_ = false;
+  std::array<std::int64_t, 4> high_{0, 0, 0, 0}, low_{0, 0, 0, 0};
+  std::array<Point, 8> extreme_;
+  std::vector<Edge> edges_;
+  // The polygon's span in x cut into kStrips strips of equal width, and in
+  // each a range of y strictly inside the polygon all across the strip (a
+  // little beyond its ends): most points of a level fall in one and cost
+  // a few operations instead of the edges.
+  static constexpr std::size_t kStrips = 64;
+  struct Strip {
+    std::int64_t low = 0, high = 0;  // inside: low < y < high
+  };
+  std::array<Strip, kStrips> strips_{};
+  std::int64_t stripsFrom_ = 1, stripsTo_ = 0;  // none until prepared
+  double stripScale_ = 0;
+  mutable std::size_t last_ = 0;
+};
+
 // The hull of a stream of points in memory that follows the hull, not the
 // stream: points gather in a buffer that is cut down to its hull whenever
 // it has doubled since the last cut, and a point inside a polygon of the
@@ -115,102 +220,9 @@ class HullBuilder {
   static constexpr std::int64_t kNear = std::int64_t{1} << 49;
   std::vector<Edge> edges_;
   Box box_ = kNoBox;             // a box inside inside_
-};
-
-// A convex polygon of points of a set, inside its hull, for dropping the
-// points that cannot be vertices: the polygon of the set's extreme points
-// in eight directions.  One pass over the set builds it (extend, then
-// prepare); then covers tells about each point.  Offsets from the
-// first point, kept within 2^40, make the tests fast; a set that spans
-// more, or is too thin for a polygon, is not filtered (prepare() false).
-class ExtremeFilter {
- public:
-  explicit ExtremeFilter(const Point& origin) : origin_(origin) { extreme_.fill(origin); }
-  void extend(const Point& p) {
-    std::int64_t x = 0, y = 0;
-    if (__builtin_sub_overflow(p.x, origin_.x, &x) || __builtin_sub_overflow(p.y, origin_.y, &y) || x > kReach ||
-        x < -kReach || y > kReach || y < -kReach) {
-      wide_ = true;
-      return;
-    }
-    // Directions 0, 45, 90 and 135 degrees, and their opposites.
-    const std::array<std::int64_t, 4> keys{x, x + y, y, y - x};
-    for (std::size_t d = 0; d < 4; ++d) {
-      if (keys[d] > high_[d]) {
-        high_[d] = keys[d];
-        extreme_[d] = p;
-      }
-      if (keys[d] < low_[d]) {
-        low_[d] = keys[d];
-        extreme_[d + 4] = p;
-      }
-    }
-  }
-  // Sets up the polygon, and its strips when asked; false when there is
-  // none to filter with.
-  bool prepare(bool withStrips);
-  // The first and the last extreme in (x, y) order: the ends of the set
-  // when it lies on one line.  Nothing when it spans too wide.
-  std::optional<std::pair<Point, Point>> ends() const;
-  // The polygon's vertices, once prepared.
-  std::vector<Point> vertices() const {
-    std::vector<Point> all;
-    for (const Edge& e : edges_) all.push_back({origin_.x + e.x, origin_.y + e.y});
-    return all;
-  }
-  // Whether p lies in the polygon, its boundary included: then it is no
-  // vertex of the set's hull unless it is one of the polygon's own
-  // (vertices()), since the rest of the boundary lies between two points
-  // of the set.  Inline: every point of a level asks.
-  [[gnu::always_inline]] bool covers(const Point& p) const {
-    const std::int64_t x = p.x - origin_.x, y = p.y - origin_.y;
-    if (x >= stripsFrom_ && x <= stripsTo_) {
-      const auto k = std::min(static_cast<std::size_t>(static_cast<double>(x - stripsFrom_) * stripScale_), kStrips - 1);
-      if (y > strips_[k].low && y < strips_[k].high) return true;
-    }
-    // The edge that the last point outside failed first: consecutive points
-    // of a level tend to lie near each other, beyond the same edge.
-    if (!inside(edges_[last_], x, y)) return false;
-    for (std::size_t e = 0; e < edges_.size(); ++e)
-      if (e != last_ && !inside(edges_[e], x, y)) {
-        last_ = e;
-        return false;
-      }
-    return true;
-  }
-
- private:
-  static constexpr std::int64_t kReach = std::int64_t{1} << 40;
-  struct Edge {
-    std::int64_t x, y, dx, dy;  // the start, as an offset, and the direction
-  };
-  void setStrips();
-  // Whether the offset (x, y) lies left of the edge or on its line: by
-  // doubles when they can tell, else exactly.
-  static bool inside(const Edge& e, std::int64_t x, std::int64_t y) {
-    const std::int64_t px = x - e.x, py = y - e.y;
-    const int sign = crossSign(static_cast<double>(e.dx), static_cast<double>(e.dy), static_cast<double>(px),
-                               static_cast<double>(py));
-    if (sign != 0) return sign > 0;
-    return static_cast<__int128>(e.dx) * py - static_cast<__int128>(e.dy) * px >= 0;
-  }
-  Point origin_;
-  bool wide_ = false;
-  std::array<std::int64_t, 4> high_{0, 0, 0, 0}, low_{0, 0, 0, 0};
-  std::array<Point, 8> extreme_;
-  std::vector<Edge> edges_;
-  // The polygon's span in x cut into kStrips strips of equal width, and in
-  // each a range of y strictly inside the polygon all across the strip (a
-  // little beyond its ends): most points of a level fall in one and cost
-  // a few operations instead of the edges.
-  static constexpr std::size_t kStrips = 64;
-  struct Strip {
-    std::int64_t low = 0, high = 0;  // inside: low < y < high
-  };
-  std::array<Strip, kStrips> strips_{};
-  std::int64_t stripsFrom_ = 1, stripsTo_ = 0;  // none until prepared
-  double stripScale_ = 0;
-  mutable std::size_t last_ = 0;
+  // The polygon of inside_'s extremes, for its strips: most points of a
+  // large set fall in one and skip the edges.
+  std::optional<ExtremeFilter> strips_;
 };
 
 // The hull's vertices of at(0) .. at(count - 1), count > 0, as convexHull
