@@ -46,17 +46,16 @@ std::vector<Point> narrowHull(const std::vector<Point>& points, std::int64_t min
     keys[k] = static_cast<std::uint64_t>(points[k].x - minX) << 32 | static_cast<std::uint64_t>(points[k].y - minY);
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  using Offset = std::pair<std::int64_t, std::int64_t>;  // from (minX, minY)
   const auto at = [&](std::size_t k) {
-    return std::pair<std::int64_t, std::int64_t>{static_cast<std::int64_t>(keys[k] >> 32),
-                                                 static_cast<std::int64_t>(keys[k] & 0xffffffffu)};
+    return Offset{static_cast<std::int64_t>(keys[k] >> 32), static_cast<std::int64_t>(keys[k] & 0xffffffffu)};
   };
-  const auto point = [&](std::pair<std::int64_t, std::int64_t> v) { return Point{minX + v.first, minY + v.second}; };
+  const auto point = [&](const Offset& v) { return Point{minX + v.first, minY + v.second}; };
   if (keys.size() < 3) {
     std::vector<Point> few;
     for (std::size_t k = 0; k < keys.size(); ++k) few.push_back(point(at(k)));
     return few;
   }
-  using Offset = std::pair<std::int64_t, std::int64_t>;
   const auto left = [](const Offset& o, const Offset& a, const Offset& b) {
     return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first) > 0;
   };
