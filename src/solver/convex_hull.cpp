@@ -81,17 +81,12 @@ std::vector<Point> narrowHull(const std::vector<Point>& points, std::int64_t min
 
 std::vector<Point> convexHull(std::vector<Point> points) {
   assert(!points.empty());
-  std::int64_t minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-  for (const Point& p : points) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
+  const Box box = boundingBox(points, {});
   const auto span = [](std::int64_t low, std::int64_t high) {
     return static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
   };
-  if (span(minX, maxX) < kNarrowSpan && span(minY, maxY) < kNarrowSpan) return narrowHull(points, minX, minY);
+  if (span(box.minX, box.maxX) < kNarrowSpan && span(box.minY, box.maxY) < kNarrowSpan)
+    return narrowHull(points, box.minX, box.minY);
   std::sort(points.begin(), points.end(),
             [](const Point& a, const Point& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   points.erase(std::unique(points.begin(), points.end()), points.end());

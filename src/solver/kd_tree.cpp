@@ -388,6 +388,21 @@ Index takeAll(KdTree& tree, std::vector<Index>& out, Range r) {
   return taken;
 }
 
+// The state of a walk against sources: the sources, each in the slabs'
+// coordinates, the lists of those active along the current path (the
+// root's first, every source), and a filter's scratch.
+struct SourceWalk {
+  const std::vector<Point>& sources;
+  std::vector<SlabQuery> queries;
+  std::vector<std::uint32_t> lists;
+  std::vector<std::uint64_t> squared;
+  SourceWalk(const KdTree& tree, const std::vector<Point>& all) : sources(all), lists(all.size()) {
+    for (std::uint32_t k = 0; k < all.size(); ++k) lists[k] = k;
+    queries.reserve(all.size());
+    for (const Point& a : all) queries.emplace_back(tree, a);
+  }
+};
+
 // Appends to `lists` the sources of lists[begin .. end) that matter for
 // the box of node k at the threshold: those that reach it from some point
 // of the box (a child's box lies inside its parent's, so a source too near
@@ -401,10 +416,11 @@ Index takeAll(KdTree& tree, std::vector<Index>& out, Range r) {
 // down, only the few sources whose farthest-point regions meet the box
 // are left.
 template <bool stopAtFar>
-bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
-                 const std::vector<SlabQuery>& queries, std::uint64_t threshold,
-                 std::vector<std::uint32_t>& lists, std::size_t begin, std::size_t end,
-                 std::vector<std::uint64_t>& squared) {
+bool keepSources(const KdTree& tree, Index k, SourceWalk& walk, std::uint64_t threshold, std::size_t begin,
+                 std::size_t end) {
+  const std::vector<Point>& sources = walk.sources;
+  std::vector<std::uint32_t>& lists = walk.lists;
+  std::vector<std::uint64_t>& squared = walk.squared;
   const KdNode& node = tree.nodes[k];
   const std::size_t first = lists.size();
   const Point centre{node.minX + static_cast<std::int64_t>(gap(node.maxX, node.minX) / 2),
@@ -458,7 +474,7 @@ bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
   for (std::size_t j = begin; j < end; ++j) {
     const std::uint32_t source = lists[j];
     const Point& a = sources[source];
-    const SlabQuery& q = queries[source];
+    const SlabQuery& q = walk.queries[source];
     const std::uint64_t aSquared = squared[j - begin];
     if (j != begin && (dominatedBy(top, topSquared, a, aSquared) ||
                        (last != nullptr && dominatedBy(*last, lastSquared, a, aSquared))))
@@ -512,26 +528,26 @@ bool keepSources(const KdTree& tree, Index k, const std::vector<Point>& sources,
 // hulls hold hundreds of sources, a depth's filter keeps about 0.6 of its
 // parent's: filtering every depth would cost more than the longer lists
 // that a child inherits.
-Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
-                          const std::vector<SlabQuery>& queries, std::uint64_t threshold,
-                          std::vector<Index>& out, Range r, std::vector<std::uint32_t>& lists,
-                          std::size_t begin, std::size_t end, bool filter, std::vector<std::uint64_t>& squared) {
+Index takeFarFromAnyBelow(KdTree& tree, SourceWalk& walk, std::uint64_t threshold, std::vector<Index>& out, Range r,
+                          std::size_t begin, std::size_t end, bool filter) {
+  const std::vector<Point>& sources = walk.sources;
+  std::vector<std::uint32_t>& lists = walk.lists;
   KdNode& node = tree.nodes[r.node];
   if (node.available == 0) return 0;
   if (!filter && !isLeaf(r)) {
     const Point& a = sources[lists[begin]];
     Index taken = 0;
-    if (minSquared(node, a) >= threshold || slabFar(tree, node, r.node, queries[lists[begin]], threshold)) {
+    if (minSquared(node, a) >= threshold || slabFar(tree, node, r.node, walk.queries[lists[begin]], threshold)) {
       taken = takeAll(tree, out, r);
     } else {
-      taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), lists, begin, end, true, squared);
-      taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), lists, begin, end, true, squared);
+      taken += takeFarFromAnyBelow(tree, walk, threshold, out, lowChild(r), begin, end, true);
+      taken += takeFarFromAnyBelow(tree, walk, threshold, out, highChild(r), begin, end, true);
     }
     node.available -= taken;
     return taken;
   }
   const std::size_t kept = lists.size();
-  const bool allFar = keepSources<true>(tree, r.node, sources, queries, threshold, lists, begin, end, squared);
+  const bool allFar = keepSources<true>(tree, r.node, walk, threshold, begin, end);
   const std::size_t keptEnd = lists.size();
   Index taken = 0;
   if (keptEnd == kept) {
@@ -549,8 +565,8 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
       ++taken;
     }
   } else {
-    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, lowChild(r), lists, kept, keptEnd, false, squared);
-    taken += takeFarFromAnyBelow(tree, sources, queries, threshold, out, highChild(r), lists, kept, keptEnd, false, squared);
+    taken += takeFarFromAnyBelow(tree, walk, threshold, out, lowChild(r), kept, keptEnd, false);
+    taken += takeFarFromAnyBelow(tree, walk, threshold, out, highChild(r), kept, keptEnd, false);
   }
   lists.resize(kept);
   node.available -= taken;
@@ -560,18 +576,19 @@ Index takeFarFromAnyBelow(KdTree& tree, const std::vector<Point>& sources,
 // forEachFarthest below r, for the sources lists[begin .. end), which
 // include the farthest source from every point of r's box; filtered at
 // every other depth, as takeFarFromAnyBelow does.
-void farthestBelow(const KdTree& tree, const std::vector<Point>& sources, const std::vector<SlabQuery>& queries,
-                   const FarthestVisitor& visitor, Range r, std::vector<std::uint32_t>& lists, std::size_t begin,
-                   std::size_t end, bool filter, std::vector<std::uint64_t>& squared) {
+void farthestBelow(const KdTree& tree, SourceWalk& walk, const FarthestVisitor& visitor, Range r, std::size_t begin,
+                   std::size_t end, bool filter) {
+  const std::vector<Point>& sources = walk.sources;
+  std::vector<std::uint32_t>& lists = walk.lists;
   if (!filter && !isLeaf(r)) {
-    farthestBelow(tree, sources, queries, visitor, lowChild(r), lists, begin, end, true, squared);
-    farthestBelow(tree, sources, queries, visitor, highChild(r), lists, begin, end, true, squared);
+    farthestBelow(tree, walk, visitor, lowChild(r), begin, end, true);
+    farthestBelow(tree, walk, visitor, highChild(r), begin, end, true);
     return;
   }
   const std::size_t kept = lists.size();
   // A source that reaches no point of the box as far as the floor cannot
   // give a value that counts.
-  keepSources<false>(tree, r.node, sources, queries, visitor.floor(), lists, begin, end, squared);
+  keepSources<false>(tree, r.node, walk, visitor.floor(), begin, end);
   const std::size_t keptEnd = lists.size();
   if (keptEnd == kept) {
     // No value in the box would count.
@@ -590,24 +607,11 @@ void farthestBelow(const KdTree& tree, const std::vector<Point>& sources, const 
     const Point& top = sources[lists[kept]];
     const Range low = lowChild(r), high = highChild(r);
     const bool lowFirst = maxSquared(tree.nodes[low.node], top) >= maxSquared(tree.nodes[high.node], top);
-    farthestBelow(tree, sources, queries, visitor, lowFirst ? low : high, lists, kept, keptEnd, false, squared);
-    farthestBelow(tree, sources, queries, visitor, lowFirst ? high : low, lists, kept, keptEnd, false, squared);
+    farthestBelow(tree, walk, visitor, lowFirst ? low : high, kept, keptEnd, false);
+    farthestBelow(tree, walk, visitor, lowFirst ? high : low, kept, keptEnd, false);
   }
   lists.resize(kept);
 }
-
-// What a walk against sources starts from: the root's list, every source,
-// and each source in the slabs' coordinates.
-struct SourceWalk {
-  std::vector<std::uint32_t> lists;
-  std::vector<SlabQuery> queries;
-  std::vector<std::uint64_t> squared;  // a filter's scratch
-  SourceWalk(const KdTree& tree, const std::vector<Point>& sources) : lists(sources.size()) {
-    for (std::uint32_t k = 0; k < sources.size(); ++k) lists[k] = k;
-    queries.reserve(sources.size());
-    for (const Point& a : sources) queries.emplace_back(tree, a);
-  }
-};
 
 }  // namespace
 
@@ -617,15 +621,13 @@ void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64
                     std::vector<Index>& out) {
   if (sources.empty()) return;
   SourceWalk walk(tree, sources);
-  takeFarFromAnyBelow(tree, sources, walk.queries, threshold, out, {0, 0, tree.size}, walk.lists, 0, sources.size(),
-                      false, walk.squared);
+  takeFarFromAnyBelow(tree, walk, threshold, out, {0, 0, tree.size}, 0, sources.size(), false);
 }
 
 void forEachFarthest(const KdTree& tree, const std::vector<Point>& sources, const FarthestVisitor& visitor) {
   if (sources.empty() || tree.size == 0) return;
   SourceWalk walk(tree, sources);
-  farthestBelow(tree, sources, walk.queries, visitor, {0, 0, tree.size}, walk.lists, 0, sources.size(), false,
-                walk.squared);
+  farthestBelow(tree, walk, visitor, {0, 0, tree.size}, 0, sources.size(), false);
 }
 
 void takeFar(KdTree& tree, const Point& a, std::uint64_t threshold, std::vector<Index>& out) {
