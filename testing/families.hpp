@@ -133,7 +133,7 @@ inline std::vector<std::string> distributionNames() {
 inline std::vector<std::string> hostileNames() {
   return {"ladder", "repeated", "collinear-million", "extremes", "ring",
           "circles", "two-rings", "arc-shift", "tight-groups", "mixed-scales", "identical",
-          "low-corner", "square-edge"};
+          "low-corner", "square-edge", "half-annulus"};
 }
 
 // The size a name is meant to run at, or 0 when it runs at any size.
@@ -211,6 +211,11 @@ inline Instance ladder(std::size_t n) {
 //                  across the square, the optimum turns the whole order
 //                  around it, and the hulls that bound far pairs are a few
 //                  corners, so the cost is all in the long paths.
+//   half-annulus   both sets on the annulus of radii 0.95 .. 1 of the box,
+//                  left 60% in the upper half and right 60% in the lower:
+//                  each point pairs near its antipode, an inner point only
+//                  with the outermost, so the far disks' edges run along the
+//                  annulus and nearly every pair is close to the threshold.
 inline Instance generate(const std::string& name, std::size_t n, std::uint64_t seed) {
   assert(n >= 1);
   std::mt19937_64 random(seed);
@@ -342,6 +347,16 @@ inline Instance generate(const std::string& name, std::size_t n, std::uint64_t s
       }
     };
     fill(point, point);
+  } else if (name == "half-annulus") {
+    // A point of the annulus, in the upper half with the given chance (in
+    // tenths).
+    const auto point = [&](std::int64_t upperTenths) {
+      Point p = inRing(random, kBox * 95 / 100, kBox);
+      const bool upper = uniformInt(random, 0, 9) < upperTenths;
+      p.y = upper == (p.y >= 0) ? p.y : -p.y;
+      return p;
+    };
+    fill([&] { return point(6); }, [&] { return point(4); });
   } else if (name == "mixed-scales") {
     // Clusters of clusters: every point at a random one of three scales
     // around nested centres, 10% of the box, 0.1% and 0.001%.
