@@ -35,6 +35,33 @@ bool leftTurn(const Point& o, const Point& a, const Point& b) {
 // exact in 64 bits.
 constexpr std::uint64_t kNarrowSpan = std::uint64_t{1} << 31;
 
+// Andrew's monotone chain over at(0) .. at(n - 1), distinct and sorted by
+// (x, y), where left(o, a, b) tells whether (o, a, b) turns left: the
+// hull's vertices, counter-clockwise from the first, collinear ones
+// dropped; every item when there are fewer than three.
+template <class T, class At, class Left>
+std::vector<T> monotoneChain(std::size_t n, At at, Left left) {
+  std::vector<T> hull(n < 3 ? n : 2 * n);
+  if (n < 3) {
+    for (std::size_t i = 0; i < n; ++i) hull[i] = at(i);
+    return hull;
+  }
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const T p = at(i);
+    while (k >= 2 && !left(hull[k - 2], hull[k - 1], p)) --k;
+    hull[k++] = p;
+  }
+  const std::size_t lower = k + 1;
+  for (std::size_t i = n - 1; i-- > 0;) {
+    const T p = at(i);
+    while (k >= lower && !left(hull[k - 2], hull[k - 1], p)) --k;
+    hull[k++] = p;
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
 // convexHull for points whose box spans less than kNarrowSpan both ways:
 // the same hull, but sorted as single integers and turned in 64 bits,
 // which costs a fraction of the general path's comparisons of pairs and
@@ -50,30 +77,12 @@ std::vector<Point> narrowHull(const std::vector<Point>& points, std::int64_t min
   const auto at = [&](std::size_t k) {
     return Offset{static_cast<std::int64_t>(keys[k] >> 32), static_cast<std::int64_t>(keys[k] & 0xffffffffu)};
   };
-  const auto point = [&](const Offset& v) { return Point{minX + v.first, minY + v.second}; };
-  if (keys.size() < 3) {
-    std::vector<Point> few;
-    for (std::size_t k = 0; k < keys.size(); ++k) few.push_back(point(at(k)));
-    return few;
-  }
   const auto left = [](const Offset& o, const Offset& a, const Offset& b) {
     return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first) > 0;
   };
-  std::vector<Offset> hull(2 * keys.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const Offset p = at(i);
-    while (k >= 2 && !left(hull[k - 2], hull[k - 1], p)) --k;
-    hull[k++] = p;
-  }
-  const std::size_t lower = k + 1;
-  for (std::size_t i = keys.size() - 1; i-- > 0;) {
-    const Offset p = at(i);
-    while (k >= lower && !left(hull[k - 2], hull[k - 1], p)) --k;
-    hull[k++] = p;
-  }
-  std::vector<Point> result(k - 1);
-  for (std::size_t j = 0; j + 1 < k; ++j) result[j] = point(hull[j]);
+  const std::vector<Offset> hull = monotoneChain<Offset>(keys.size(), at, left);
+  std::vector<Point> result(hull.size());
+  for (std::size_t j = 0; j < hull.size(); ++j) result[j] = {minX + hull[j].first, minY + hull[j].second};
   return result;
 }
 
@@ -90,20 +99,7 @@ std::vector<Point> convexHull(std::vector<Point> points) {
   std::sort(points.begin(), points.end(),
             [](const Point& a, const Point& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   points.erase(std::unique(points.begin(), points.end()), points.end());
-  if (points.size() < 3) return points;
-  std::vector<Point> hull(2 * points.size());
-  std::size_t k = 0;
-  for (const Point& p : points) {
-    while (k >= 2 && !leftTurn(hull[k - 2], hull[k - 1], p)) --k;
-    hull[k++] = p;
-  }
-  const std::size_t lower = k + 1;
-  for (std::size_t i = points.size() - 1; i-- > 0;) {
-    while (k >= lower && !leftTurn(hull[k - 2], hull[k - 1], points[i])) --k;
-    hull[k++] = points[i];
-  }
-  hull.resize(k - 1);
-  return hull;
+  return monotoneChain<Point>(points.size(), [&](std::size_t i) { return points[i]; }, leftTurn);
 }
 
 void HullBuilder::add(const Point& p) {
