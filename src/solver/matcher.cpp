@@ -1,6 +1,7 @@
 #include "matcher.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <functional>
 #include <optional>
@@ -55,6 +56,9 @@ constexpr std::size_t kHullWalkLeast = 64;
 // without that, and at the lower threshold it leads to the live points
 // have more partners and shorter paths.
 constexpr std::size_t kRelabelsBeforeBound = 8;
+// The relative precision, in bits, to which the order of search tells
+// points' reaches apart (see the constructor).
+constexpr int kReachBits = 16;
 
 // Takes from `tree` every available point far from some point of a level
 // (the `count` points that `at` gives): one walk of the tree against the
@@ -70,7 +74,7 @@ void takeFarFromLevel(KdTree& tree, std::size_t count, PointAt at, std::uint64_t
 
 }  // namespace
 
-Matcher::Matcher(KdTree tree, KdTree fromTree)
+Matcher::Matcher(KdTree tree, KdTree fromTree, const std::vector<Point>& treeHull)
     : tree_(std::move(tree)), fromTree_(std::move(fromTree)) {
   // Every point of `from` is to be paired, so the tree has at least as many.
   assert(tree_.size >= fromTree_.size);
@@ -81,14 +85,32 @@ Matcher::Matcher(KdTree tree, KdTree fromTree)
   entered_.assign(n, 0);
   dead_.assign(n, 0);
   // The most constrained points are searched from first, while their few
-  // partners are still free.  A point's reach is bounded by the farthest
-  // corner of the other set's box, in O(1): an exact farthest-point query
-  // would cost far more on some inputs (points on a circle), for an order
-  // that is only a preference.
+  // partners are still free: those whose farthest tree point is nearest.
   // Sorted as pairs, not through an index into the reaches: on millions
   // of points the indirection misses the cache at every comparison.
   std::vector<std::pair<std::uint64_t, Index>> byReach(n);
   for (Index u = 0; u < n; ++u) byReach[u] = {reach(u), u};
+  if (!treeHull.empty() && n > 0) {
+    // The exact reach, to a farthest hull vertex, from one walk of the
+    // tree of `from` against the hull.  The farthest corner of the tree's
+    // box alone misjudges round sets: along an annulus it ranks the points
+    // at the diagonals last, and the greedy pass then leaves their regions
+    // short of partners, whose paths run a quarter of the way round.
+    std::vector<std::uint64_t> exact(n);
+    forEachFarthest(fromTree_, treeHull,
+                    {[](Index) { return true; }, [] { return std::uint64_t{0}; },
+                     [&](Index u, std::uint64_t squared) { exact[u] = squared; }});
+    // Reaches that agree to 1 part in 2^kReachBits are ties, kept in the
+    // box's order: along a circle the exact reaches differ only by the gaps
+    // between points, and ordering by that noise scatters the greedy pass's
+    // conflicts where the box's order sweeps along the circle.  The key
+    // holds the exact reach's leading bits above the box reach's.
+    const std::uint64_t largest = *std::max_element(exact.begin(), exact.end());
+    const int exactShift = std::max(0, static_cast<int>(std::bit_width(largest)) - kReachBits);
+    const std::uint64_t largestBox = std::max_element(byReach.begin(), byReach.end())->first;
+    const int boxShift = std::max(0, static_cast<int>(std::bit_width(largestBox)) - (64 - kReachBits));
+    for (auto& [key, u] : byReach) key = (exact[u] >> exactShift) << (64 - kReachBits) | key >> boxShift;
+  }
   std::sort(byReach.begin(), byReach.end());
   order_.resize(n);
   for (Index k = 0; k < n; ++k) order_[k] = byReach[k].second;

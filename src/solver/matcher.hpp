@@ -81,8 +81,9 @@ class Matcher {
   // An empty pairing of the points of `fromTree` with those of `tree`.
   // Points of either set are known by their positions in their own tree,
   // so that work on nearby points touches nearby memory; the trees' `id`
-  // gives the caller's index.
-  Matcher(KdTree tree, KdTree fromTree);
+  // gives the caller's index.  `treeHull`, the hull of the tree's points
+  // or nothing, serves only the order in which points are searched from.
+  Matcher(KdTree tree, KdTree fromTree, const std::vector<Point>& treeHull = {});
 
   Index size() const { return static_cast<Index>(partner_.size()); }
   const KdTree& tree() const { return tree_; }

@@ -60,20 +60,26 @@
 namespace bottleneck_pairing {
 namespace {
 
+// The hull of a tree's points, or nothing when it has more vertices than
+// hullTreeLimit allows (points along circles, say).
+std::vector<Point> boundedHull(const KdTree& tree) {
+  HullBuilder builder(hullTreeLimit(tree.size));
+  builder.addAll(tree.size, [&](std::size_t p) { return std::optional<Point>{{tree.x[p], tree.y[p]}}; });
+  return builder.take();
+}
+
 // The smallest, over the points of `from`, of the squared distance to its
 // farthest point of `to`: a bound on T* only when every point of `from`
 // must be paired.  The farthest point of a set from anywhere is a vertex of
-// its hull, so the queries go to a tree over the hull when that is much
+// its hull (`toHull`, when boundedHull gave one), so the queries go to a
+// tree over the hull when that is much
 // smaller than the set: on most inputs a few dozen points that stay in
 // cache, and on points along a curve, whose farthest points nearly tie
 // along a stretch of it, the hull's vertices are far sparser than the
 // points there.
-std::uint64_t upperBound(const KdTree& from, const KdTree& to) {
-  HullBuilder builder(hullTreeLimit(to.size));
-  builder.addAll(to.size, [&](std::size_t p) { return std::optional<Point>{{to.x[p], to.y[p]}}; });
-  const std::vector<Point> hull = builder.take();
-  const KdTree hullTree = hull.empty() ? KdTree{} : buildKdTree(hull);
-  const KdTree& tree = hull.empty() ? to : hullTree;
+std::uint64_t upperBound(const KdTree& from, const KdTree& to, const std::vector<Point>& toHull) {
+  const KdTree hullTree = toHull.empty() ? KdTree{} : buildKdTree(toHull);
+  const KdTree& tree = toHull.empty() ? to : hullTree;
   std::uint64_t bound = kInfinity;
   // The points go in their tree's order, where each is near the one before,
   // so the last point found far enough is most often far enough again: one
@@ -240,18 +246,23 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // and the search runs from them.
   bool fromLeft = left.size() < right.size();
   std::uint64_t bound = kInfinity;
+  std::vector<Point> leftHull, rightHull;
   if (left.size() == right.size()) {
-    const std::uint64_t boundFromLeft = upperBound(leftTree, rightTree);
-    const std::uint64_t boundFromRight = upperBound(rightTree, leftTree);
+    leftHull = boundedHull(leftTree);
+    rightHull = boundedHull(rightTree);
+    const std::uint64_t boundFromLeft = upperBound(leftTree, rightTree, rightHull);
+    const std::uint64_t boundFromRight = upperBound(rightTree, leftTree, leftHull);
     fromLeft = boundFromLeft <= boundFromRight;
     bound = std::min(boundFromLeft, boundFromRight);
   } else {
-    bound = fromLeft ? upperBound(leftTree, rightTree) : upperBound(rightTree, leftTree);
+    (fromLeft ? rightHull : leftHull) = boundedHull(fromLeft ? rightTree : leftTree);
+    bound = fromLeft ? upperBound(leftTree, rightTree, rightHull) : upperBound(rightTree, leftTree, leftHull);
   }
   a.firstBound = bound;
   // The points of the searched-from set, each of which is paired.
   const std::size_t n = std::min(left.size(), right.size());
-  Matcher m(std::move(fromLeft ? rightTree : leftTree), std::move(fromLeft ? leftTree : rightTree));
+  Matcher m(std::move(fromLeft ? rightTree : leftTree), std::move(fromLeft ? leftTree : rightTree),
+            fromLeft ? rightHull : leftHull);
   if (guess != kInfinity) {
     Guide guide = guideFrom(sample, m.fromTree(), fromLeft);
     m.setGuide(std::move(guide.points), guide.index);
