@@ -96,20 +96,25 @@ Matcher::Matcher(KdTree tree, KdTree fromTree, const std::vector<Point>& treeHul
     // box alone misjudges round sets: along an annulus it ranks the points
     // at the diagonals last, and the greedy pass then leaves their regions
     // short of partners, whose paths run a quarter of the way round.
-    std::vector<std::uint64_t> exact(n);
+    const std::uint64_t largestBox = std::max_element(byReach.begin(), byReach.end())->first;
+    [[maybe_unused]] std::size_t visited = 0;
     forEachFarthest(fromTree_, treeHull,
                     {[](Index) { return true; }, [] { return std::uint64_t{0}; },
-                     [&](Index u, std::uint64_t squared) { exact[u] = squared; }});
+                     [&](Index u, std::uint64_t squared) {
+                       byReach[u].first = squared;
+                       ++visited;
+                     }});
+    // With a floor of 0 the walk reaches every point.
+    assert(visited == n);
     // Reaches that agree to 1 part in 2^kReachBits are ties, kept in the
     // box's order: along a circle the exact reaches differ only by the gaps
     // between points, and ordering by that noise scatters the greedy pass's
     // conflicts where the box's order sweeps along the circle.  The key
     // holds the exact reach's leading bits above the box reach's.
-    const std::uint64_t largest = *std::max_element(exact.begin(), exact.end());
+    const std::uint64_t largest = std::max_element(byReach.begin(), byReach.end())->first;
     const int exactShift = std::max(0, static_cast<int>(std::bit_width(largest)) - kReachBits);
-    const std::uint64_t largestBox = std::max_element(byReach.begin(), byReach.end())->first;
     const int boxShift = std::max(0, static_cast<int>(std::bit_width(largestBox)) - (64 - kReachBits));
-    for (auto& [key, u] : byReach) key = (exact[u] >> exactShift) << (64 - kReachBits) | key >> boxShift;
+    for (auto& [key, u] : byReach) key = (key >> exactShift) << (64 - kReachBits) | reach(u) >> boxShift;
   }
   std::sort(byReach.begin(), byReach.end());
   order_.resize(n);
