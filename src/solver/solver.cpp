@@ -71,12 +71,10 @@ std::vector<Point> boundedHull(const KdTree& tree) {
 // The smallest, over the points of `from`, of the squared distance to its
 // farthest point of `to`: a bound on T* only when every point of `from`
 // must be paired.  The farthest point of a set from anywhere is a vertex of
-// its hull (`toHull`, when boundedHull gave one), so the queries go to a
-// tree over the hull when that is much
-// smaller than the set: on most inputs a few dozen points that stay in
-// cache, and on points along a curve, whose farthest points nearly tie
-// along a stretch of it, the hull's vertices are far sparser than the
-// points there.
+// its hull, so the queries go to a tree over `toHull` when boundedHull gave
+// one: on most inputs a few dozen points that stay in cache, and on points
+// along a curve, whose farthest points nearly tie along a stretch of it,
+// the hull's vertices are far sparser than the points there.
 std::uint64_t upperBound(const KdTree& from, const KdTree& to, const std::vector<Point>& toHull) {
   const KdTree hullTree = toHull.empty() ? KdTree{} : buildKdTree(toHull);
   const KdTree& tree = toHull.empty() ? to : hullTree;
@@ -246,6 +244,8 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // and the search runs from them.
   bool fromLeft = left.size() < right.size();
   std::uint64_t bound = kInfinity;
+  // Each set's hull serves the bound from the other set, and the hull of
+  // the searched-to set serves the matcher's order too.
   std::vector<Point> leftHull, rightHull;
   if (left.size() == right.size()) {
     leftHull = boundedHull(leftTree);
@@ -254,9 +254,12 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
     const std::uint64_t boundFromRight = upperBound(rightTree, leftTree, leftHull);
     fromLeft = boundFromLeft <= boundFromRight;
     bound = std::min(boundFromLeft, boundFromRight);
+  } else if (fromLeft) {
+    rightHull = boundedHull(rightTree);
+    bound = upperBound(leftTree, rightTree, rightHull);
   } else {
-    (fromLeft ? rightHull : leftHull) = boundedHull(fromLeft ? rightTree : leftTree);
-    bound = fromLeft ? upperBound(leftTree, rightTree, rightHull) : upperBound(rightTree, leftTree, leftHull);
+    leftHull = boundedHull(leftTree);
+    bound = upperBound(rightTree, leftTree, leftHull);
   }
   a.firstBound = bound;
   // The points of the searched-from set, each of which is paired.
