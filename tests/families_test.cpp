@@ -83,7 +83,9 @@ TEST(Distributions, PairingAndCertificateHoldUpToTwoThousandPoints) {
 // On the mixed scales at 20 000 points (seed 23) the first probe leaves
 // more than a sixteenth unpaired before any probe has succeeded: the search
 // halves the gap, and the next probe is at the estimate, from an empty
-// pairing.
+// pairing.  On the half annulus at 8 000 points (seed 1) the augmenting
+// paths run deep enough (labels past 64) for freed partners that would
+// climb to wait for the next relabel.
 TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
   const struct {
     const char* name;
@@ -91,7 +93,7 @@ TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
     std::uint64_t seed;
   } cases[] = {{"uniform", 8000, 7},    {"clusters", 8000, 7},   {"ladder", 8000, 7},
                {"two-rings", 8000, 7},  {"two-rings", 8000, 12}, {"circles", 20000, 26},
-               {"two-rings", 20000, 7}, {"mixed-scales", 20000, 23}};
+               {"two-rings", 20000, 7}, {"mixed-scales", 20000, 23}, {"half-annulus", 8000, 1}};
   for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(expectProved(c.name, c.n, c.seed));
 }
 

@@ -56,6 +56,15 @@ constexpr std::size_t kHullWalkLeast = 64;
 // without that, and at the lower threshold it leads to the live points
 // have more partners and shorter paths.
 constexpr std::size_t kRelabelsBeforeBound = 8;
+// From this label of the deepest live point at a relabel on, a point that a
+// push displaced, whose far labels all lie above the label it lost, waits
+// for the next relabel instead of climbing.  Where paths are long, the
+// labels behind the paths already taken go stale, and a chain that climbs
+// wanders up and down stale slopes for thousands of pushes before it finds
+// a free point or stalls the window; a step to a label equal to the one
+// lost still goes, since a level holds many points.  Where paths are short,
+// a climb of a level or two reaches a free point sooner than a relabel.
+constexpr Index kDeepLabel = 64;
 // The relative precision, in bits, to which the order of search tells
 // points' reaches apart (see the constructor).
 constexpr int kReachBits = 16;
@@ -631,7 +640,7 @@ Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
     // The scan costs at most a few distances per point of the level.
     if ((live - reachedLive) * hull.size() <= kLastLevelScan * (end - head) && reachesRest(hull)) {
       for (const Index u : liveList)
-        if (fromTree_.available[u]) active_.push_back(u);
+        if (fromTree_.available[u]) active_.push_back({u, kNone});
       reachedLive = live;
       deepest = levelLabel;
       continue;  // the search stops at this level, unwalked
@@ -645,7 +654,7 @@ Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
       if (next == kNone) {
         assert(!dead_[u]);
         ++reachedLive;
-        active_.push_back(u);
+        active_.push_back({u, kNone});
         deepest = levelLabel;
       } else {
         labels[next] = levelLabel + 2;
@@ -672,10 +681,12 @@ Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
 // old partner, which is served next; p's label rises to two more than the
 // second smallest, the distance that it now has through u.  Every label
 // stays a lower bound on its point's distance, so a point whose far labels
-// all exceed 2n has no augmenting path.  Stops when every unpaired point is
-// paired or dead, or when few are left for the best-first searches; or
-// early, returning true, after kRelabelsBeforeBound relabels once some
-// point is dead.
+// all exceed 2n has no augmenting path.  On long paths (kDeepLabel) a
+// freed partner that could only climb waits for the next relabel instead,
+// and the window ends early once every chain has ended or waits.  Stops
+// when every unpaired point is paired or dead, or when few are left for
+// the best-first searches; or early, returning true, after
+// kRelabelsBeforeBound relabels once some point is dead.
 //
 // Right after a relabel the paths come fast, each in about as many pushes
 // as it is long; then they slow down, as the free points that the labels
@@ -747,14 +758,16 @@ bool Matcher::pushRelabel(std::uint64_t t) {
     return paths > 0 && idle > 2 * std::size_t{deepest} && idle * paths > window + pushes;
   };
   relabel();
-  while (!active_.empty() && live > 0) {
-    if (pushes >= window || stalled()) {
+  // After a relabel every live point is active, and the first chain, on
+  // exact labels, ends at a free point: each window makes progress.
+  while (live > 0) {
+    if (active_.empty() || pushes >= window || stalled()) {
       if (live <= kFewUnpaired) return false;
       if (relabels >= kRelabelsBeforeBound && dead > 0) return true;
       relabel();
       continue;
     }
-    const Index u = active_.back();
+    const auto [u, lost] = active_.back();
     active_.pop_back();
     if (partner_[u] != kNone || dead_[u]) continue;
     const Lowest lowest = lowestFar(tree_, point(u), t);
@@ -764,11 +777,14 @@ bool Matcher::pushRelabel(std::uint64_t t) {
       ++dead;
       continue;
     }
+    // A climb on long paths: u stays unpaired and live, and the next
+    // relabel serves it again.
+    if (deepest >= kDeepLabel && lost != kNone && lowest.first > lost) continue;
     const Index p = lowest.position;
     const Index previous = owner_[p];
     if (previous != kNone) {
       partner_[previous] = kNone;
-      active_.push_back(previous);
+      active_.push_back({previous, lowest.first});
     } else {
       setFree(tree_, p, false);
       --live;

@@ -21,9 +21,11 @@
 //     whole level.  Points it never reaches have no augmenting path: dead.  Many
 //     paths share one relabel, where a search per path, or a layered phase,
 //     would explore the whole graph again for each of the few paths that
-//     squeeze through a near-tight cut.  After a few relabels, once some
-//     point is dead, the stage stops: the dead points already bound T*;
-//     the rest wait for the next threshold;
+//     squeeze through a near-tight cut.  Where paths are long, a freed
+//     partner that could only climb to a higher label waits for the next
+//     relabel rather than wander on stale labels.  After a few relabels,
+//     once some point is dead, the stage stops: the dead points already
+//     bound T*; the rest wait for the next threshold;
 //  4. the dead points' closed alternating set is marked in one such level
 //     search, and the last one or two live points get a best-first search
 //     each, which goes deep at once where paths are long; one that runs
@@ -192,7 +194,13 @@ class Matcher {
   std::vector<Index> taken_;           // tree positions used up
   std::vector<Index> path_;            // the depth-first search's current path
   std::vector<Index> found_;           // a query's answers
-  std::vector<Index> active_;          // push-relabel: unpaired points to serve, last first
+  // Push-relabel: an unpaired point to serve, and the label of the tree
+  // point it was just displaced from, or kNone when no push displaced it.
+  struct Active {
+    Index point;
+    Index lost;
+  };
+  std::vector<Active> active_;         // push-relabel: the points to serve, last first
   std::priority_queue<std::pair<std::uint64_t, Index>> queue_;  // a best-first search's frontier
   bool takenInBulk_ = false;            // whether takeFar marked tree points since the last reopen
   MatcherWork work_;
