@@ -8,6 +8,7 @@
 #include <queue>
 
 #include "convex_hull.hpp"
+#include "cut_matching.hpp"
 
 namespace bottleneck_pairing {
 namespace {
@@ -65,6 +66,11 @@ constexpr std::size_t kRelabelsBeforeBound = 8;
 // lost still goes, since a level holds many points.  Where paths are short,
 // a climb of a level or two reaches a free point sooner than a relabel.
 constexpr Index kDeepLabel = 64;
+// The tighter Hall bound (cutBound) looks at the pairs across the cut from
+// this many points of S per failure, and gives up past this many pairs per
+// such point.
+constexpr std::size_t kCutCandidates = 4;
+constexpr std::size_t kCutEdges = 16;
 // The relative precision, in bits, to which the order of search tells
 // points' reaches apart (see the constructor).
 constexpr int kReachBits = 16;
@@ -79,6 +85,45 @@ constexpr int kReachBits = 16;
 template <class PointAt>
 void takeFarFromLevel(KdTree& tree, std::size_t count, PointAt at, std::uint64_t t, std::vector<Index>& out) {
   takeFarFromAny(tree, hullOf(count, at), t, out);
+}
+
+// Visits each point of `queries` that `holds` picks with its squared
+// distance to the farthest point on the other side, when that is at least
+// floor(), which may only grow.  The farthest point of a side from anywhere
+// is a vertex of its hull, so one walk of the query points' tree against
+// the hull's vertices serves them all: each box keeps only the vertices
+// that may be farthest from some point of it and reach the floor, and a box
+// with none is skipped.  Without a hull (too large to keep), each point
+// asks `search`, the side's own tree; the leaves then go in the order of
+// how far their boxes reach that tree's box, and the walk stops at the
+// first leaf that cannot reach the floor.
+template <class Holds, class Floor, class Visit>
+void visitFarthest(const KdTree& queries, const Holds& holds, const Floor& floor, const Visit& visit,
+                   const std::vector<Point>& hull, const KdTree& search) {
+  if (!hull.empty()) {
+    forEachFarthest(queries, hull, {holds, floor, visit});
+    return;
+  }
+  assert(search.size > 0);
+  struct Leaf {
+    std::uint64_t reach;
+    Index lo, hi;
+  };
+  std::vector<Leaf> leaves;
+  forEachLeaf(queries, [&](const KdNode& box, Index lo, Index hi) {
+    bool any = false;
+    for (Index p = lo; p < hi && !any; ++p) any = holds(p);
+    if (any) leaves.push_back({maxSquared(box, search.nodes[0]), lo, hi});
+  });
+  std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.reach > b.reach; });
+  for (const Leaf& leaf : leaves) {
+    if (leaf.reach < floor()) break;
+    for (Index p = leaf.lo; p < leaf.hi; ++p) {
+      if (!holds(p)) continue;
+      if (const Farthest f = farthest(search, {queries.x[p], queries.y[p]}, floor()); f.position != kNone)
+        visit(p, f.squared);
+    }
+  }
 }
 
 }  // namespace
@@ -869,45 +914,12 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   insideHull.addAll(reached_.size(), [&](std::size_t k) { return std::optional<Point>{point(reached_[k])}; });
   const std::vector<Point> outside = outsideHull.take(), inside = insideHull.take();
   const auto small = [](const std::vector<Point>& hull) { return !hull.empty() && hull.size() <= kSmallHull; };
-  // Adds to `largest` the farthest point on the other side from each query
-  // point, the points of `queries` that `holds` picks.  Only a farthest
-  // point at `need` or more can change the result, and `need` only grows.
-  // The farthest point of a side from anywhere is a vertex of its hull, so
-  // one walk of the query points' tree against the hull's vertices serves
-  // them all: each box keeps only the vertices that may be farthest from
-  // some point of it and reach `need`, and a box with none is skipped.
-  // Without a hull (too large to keep), each point asks `search`, the
-  // side's own tree; the leaves then go in the order of how far their
-  // boxes reach that tree's box, and the walk stops at the first leaf that
-  // cannot reach `need`.
+  // Adds to `largest` the farthest point on the other side from each point
+  // of `queries` that `holds` picks; only one at `need` or more counts.
   const auto addFarthest = [&](Largest& largest, const KdTree& queries, const auto& holds,
                                const std::vector<Point>& hull, const KdTree& search) {
-    if (!hull.empty()) {
-      forEachFarthest(queries, hull,
-                      {holds, [&] { return need(largest); },
-                       [&](Index, std::uint64_t squared) { add(largest, squared); }});
-      return;
-    }
-    assert(search.size > 0);
-    struct Leaf {
-      std::uint64_t reach;
-      Index lo, hi;
-    };
-    std::vector<Leaf> leaves;
-    forEachLeaf(queries, [&](const KdNode& box, Index lo, Index hi) {
-      bool any = false;
-      for (Index p = lo; p < hi && !any; ++p) any = holds(p);
-      if (any) leaves.push_back({maxSquared(box, search.nodes[0]), lo, hi});
-    });
-    std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.reach > b.reach; });
-    for (const Leaf& leaf : leaves) {
-      if (leaf.reach < need(largest)) break;
-      for (Index p = leaf.lo; p < leaf.hi; ++p) {
-        if (!holds(p)) continue;
-        if (const Farthest f = farthest(search, {queries.x[p], queries.y[p]}, need(largest)); f.position != kNone)
-          add(largest, f.squared);
-      }
-    }
+    visitFarthest(queries, holds, [&] { return need(largest); },
+                  [&](Index, std::uint64_t squared) { add(largest, squared); }, hull, search);
   };
   // Each direction alone bounds T*, and with a large hull or none its
   // farthest points cost the more (a query per point of the whole set can
@@ -938,9 +950,47 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
     }
     addFarthest(fromOutside, tree_, [&](Index p) { return tree_.available[p] != 0; }, inside, insideTree);
   }
-  if (!byInside) return result(fromOutside);
-  if (!byOutside) return result(fromInside);
-  return std::min(result(fromInside), result(fromOutside));
+  const std::uint64_t bound = !byInside    ? result(fromOutside)
+                              : !byOutside ? result(fromInside)
+                                           : std::min(result(fromInside), result(fromOutside));
+  return cutBound(failures, bound, outside);
+}
+
+// The `failures` points of S that need partners outside need distinct
+// ones, and the two counts above ask only that enough points on each side
+// reach far enough: where the far pairs across the cut crowd onto a few
+// points (along circles, say), no such matching exists at that value.  The
+// best matching of `failures` edges among the pairs that cross the cut
+// bounds T* in turn, and it takes only the few farthest pairs: those from
+// the points of S that reach farthest outside, kCutCandidates times as
+// many as the failures.  When those pairs number more than kCutEdges per
+// candidate, or hold no such matching, `bound` stands.
+std::uint64_t Matcher::cutBound(std::size_t failures, std::uint64_t bound, const std::vector<Point>& outside) const {
+  const std::size_t wanted = kCutCandidates * failures;
+  // The candidates and their reach outside, the smallest reach on top.
+  using Reach = std::pair<std::uint64_t, Index>;
+  std::priority_queue<Reach, std::vector<Reach>, std::greater<>> top;
+  const auto floor = [&] { return top.size() < wanted ? std::uint64_t{0} : top.top().first + 1; };
+  const auto offer = [&](Index u, std::uint64_t squared) {
+    top.push({squared, u});
+    if (top.size() > wanted) top.pop();
+  };
+  visitFarthest(fromTree_, [&](Index u) { return entered_[u] != 0; }, floor, offer, outside, tree_);
+  if (top.size() < failures) return bound;
+  // Every pair across the cut at `least` or more comes from a candidate: a
+  // full heap may have left out points that tie its smallest reach.
+  const std::uint64_t least = top.size() < wanted ? top.top().first : top.top().first + 1;
+  std::vector<ValuedEdge> edges;
+  std::vector<Index> far;
+  for (; !top.empty(); top.pop()) {
+    const Index u = top.top().second;
+    far.clear();
+    collectFar(tree_, point(u), least, far);
+    for (const Index p : far) edges.push_back({squaredTo(tree_, point(u), p), u, p});
+    if (edges.size() > kCutEdges * wanted) return bound;
+  }
+  const std::optional<std::uint64_t> matched = largestMatchingValue(std::move(edges), failures);
+  return matched ? std::min(*matched, bound) : bound;
 }
 
 }  // namespace bottleneck_pairing

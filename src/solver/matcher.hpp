@@ -150,9 +150,13 @@ class Matcher {
   // distance to the farthest point outside, and at most the failures-th
   // largest, over the points outside, of the squared distance to the
   // farthest point of S.
+  // And tighter: every perfect pairing pairs `failures` points of S outside
+  // with distinct partners, so the pairs that cross the cut hold a matching
+  // of that many pairs, all at T* or more.
   std::uint64_t hallBound(std::size_t failures) const;
 
  private:
+  std::uint64_t cutBound(std::size_t failures, std::uint64_t bound, const std::vector<Point>& outside) const;
   void enter(Index u);
   void take(Index p);
   void unpairFrom(Index u);
