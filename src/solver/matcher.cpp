@@ -71,6 +71,10 @@ constexpr Index kDeepLabel = 64;
 // such point.
 constexpr std::size_t kCutCandidates = 4;
 constexpr std::size_t kCutEdges = 16;
+// Below this many points in the searched-from set, a probe costs about what
+// collecting and matching the cut's pairs does (a sixth of the solve at
+// 1 000 points), and the tighter bound seldom saves one.
+constexpr Index kCutFrom = 4000;
 // The relative precision, in bits, to which the order of search tells
 // points' reaches apart (see the constructor).
 constexpr int kReachBits = 16;
@@ -953,7 +957,7 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   const std::uint64_t bound = !byInside    ? result(fromOutside)
                               : !byOutside ? result(fromInside)
                                            : std::min(result(fromInside), result(fromOutside));
-  return cutBound(failures, bound, outside);
+  return size() < kCutFrom ? bound : cutBound(failures, bound, outside);
 }
 
 // The `failures` points of S that need partners outside need distinct
