@@ -37,12 +37,16 @@
 // from a maximum pairing at a threshold with a few points unpaired, a few
 // such searches give T* and its pairing without a threshold to probe.
 // Points used up by a search are marked unavailable in the tree and opened
-// again from a log (or, after a bulk search, by recounting the tree).
+// again from a log (or, after a bulk search, by recounting the tree).  A
+// failed augment bounds T* by Hall's condition on the closed set, and
+// more tightly by the best matching of the pairs that cross its cut.
 //
 // Cost: a global relabel or a closed-set search O(k + h b) for the k points
 // it reaches, the hull's h vertices and the b boxes they straddle; a push
 // O(log n) plus the boxes its query straddles; a widest search about a
-// relabel's work and one farthest pair per value it passes; memory O(n).
+// relabel's work and one farthest pair per value it passes; the cut's
+// matching O(E log E) at best, O(f E log E) at worst, for the E pairs it
+// collects and f failures; memory O(n).
 #pragma once
 
 #include <cstdint>
