@@ -6,6 +6,12 @@
 namespace bottleneck_pairing {
 namespace {
 
+// The augmenting searches of one test may step along this many times as
+// many edges as the test has; past that the answer is given up, not
+// guessed, since a wrong "no" would move the binary search to a value
+// below the true one.
+constexpr std::size_t kSearchSteps = 64;
+
 // Renumbers ids 0, 1, ... in increasing order; returns how many there are.
 std::size_t compress(std::vector<Index>& ids) {
   std::vector<Index> distinct = ids;
@@ -23,8 +29,11 @@ class PrefixMatching {
   PrefixMatching(const std::vector<Index>& a, const std::vector<Index>& b, std::size_t aCount, std::size_t bCount)
       : a_(a), b_(b), start_(aCount + 1), matchA_(aCount), matchB_(bCount), via_(bCount), seen_(bCount) {}
 
-  // Whether the first `count` edges hold a matching of k edges.
-  bool holds(std::size_t count, std::size_t k) {
+  enum class Answer { yes, no, tooCostly };
+  // Whether the first `count` edges hold a matching of k edges, unless the
+  // augmenting searches would step along more than kSearchSteps times as
+  // many edges: Kuhn's method costs O(k E) at worst.
+  Answer holds(std::size_t count, std::size_t k) {
     // The prefix's edges by their side-a end.
     std::fill(start_.begin(), start_.end(), 0);
     for (std::size_t e = 0; e < count; ++e) ++start_[a_[e] + 1];
@@ -43,9 +52,13 @@ class PrefixMatching {
           ++matched;
           break;
         }
-    for (Index v = 0; v < matchA_.size() && matched < k; ++v)
-      if (matchA_[v] == kNone && augment(v)) ++matched;
-    return matched >= k;
+    steps_ = kSearchSteps * count;
+    for (Index v = 0; v < matchA_.size() && matched < k; ++v) {
+      if (matchA_[v] != kNone) continue;
+      if (augment(v)) ++matched;
+      if (steps_ == 0) return Answer::tooCostly;
+    }
+    return matched >= k ? Answer::yes : Answer::no;
   }
 
  private:
@@ -60,6 +73,8 @@ class PrefixMatching {
         stack_.pop_back();
         continue;
       }
+      if (steps_ == 0) return false;
+      --steps_;
       const Index b = adjacent_[frame.edge++];
       if (seen_[b] == stamp_) continue;
       seen_[b] = stamp_;
@@ -92,6 +107,7 @@ class PrefixMatching {
   std::vector<Index> matchA_, matchB_, via_;
   std::vector<std::uint32_t> seen_;
   std::uint32_t stamp_ = 0;
+  std::size_t steps_ = 0;  // edges the searches may still step along
   std::vector<Frame> stack_;
 };
 
@@ -108,12 +124,15 @@ std::optional<std::uint64_t> largestMatchingValue(std::vector<ValuedEdge> edges,
   }
   const std::size_t aCount = compress(a), bCount = compress(b);
   PrefixMatching matching(a, b, aCount, bCount);
-  if (!matching.holds(edges.size(), k)) return std::nullopt;
+  using Answer = PrefixMatching::Answer;
+  if (matching.holds(edges.size(), k) != Answer::yes) return std::nullopt;
   // The fewest leading edges that hold k matched ones: more than lo, at most hi.
   std::size_t lo = k - 1, hi = edges.size();
   while (hi - lo > 1) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (matching.holds(mid, k))
+    const Answer answer = matching.holds(mid, k);
+    if (answer == Answer::tooCostly) return std::nullopt;
+    if (answer == Answer::yes)
       hi = mid;
     else
       lo = mid;

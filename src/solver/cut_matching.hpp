@@ -9,8 +9,10 @@
 // greedy matching completed by augmenting paths (Kuhn's method), which
 // stops once k edges are matched.
 //
-// Cost: O(E log E) for the sort and O(log E) tests of O(k E) at worst each,
-// far less on sparse lists; memory O(E).
+// Cost: O(E log E): the sort, and O(log E) tests of O(E) each, since a
+// test whose searches would step along more than a fixed multiple of E
+// edges gives the answer up (Kuhn's method alone is O(k E) at worst);
+// memory O(E).
 #pragma once
 
 #include <cstddef>
@@ -30,7 +32,8 @@ struct ValuedEdge {
 };
 
 // The bottleneck of the best matching of k edges among `edges`, or nothing
-// when no k edges are pairwise disjoint.  Precondition: k >= 1.
+// when no k edges are pairwise disjoint, or when telling it would cost more
+// than a bounded number of steps per edge.  Precondition: k >= 1.
 std::optional<std::uint64_t> largestMatchingValue(std::vector<ValuedEdge> edges, std::size_t k);
 
 }  // namespace bottleneck_pairing

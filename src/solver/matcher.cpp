@@ -75,6 +75,10 @@ constexpr std::size_t kCutEdges = 16;
 // collecting and matching the cut's pairs does (a sixth of the solve at
 // 1 000 points), and the tighter bound seldom saves one.
 constexpr Index kCutFrom = 4000;
+// Nor when its candidates would be more than this share of that set: so
+// many failures come far above T*, where the count's bound steps far
+// anyway, and collecting their pairs would cost more than a relabel.
+constexpr std::size_t kCutShare = 16;
 // The relative precision, in bits, to which the order of search tells
 // points' reaches apart (see the constructor).
 constexpr int kReachBits = 16;
@@ -957,7 +961,8 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   const std::uint64_t bound = !byInside    ? result(fromOutside)
                               : !byOutside ? result(fromInside)
                                            : std::min(result(fromInside), result(fromOutside));
-  return size() < kCutFrom ? bound : cutBound(failures, bound, outside);
+  const bool cut = size() >= kCutFrom && kCutCandidates * failures <= size() / kCutShare;
+  return cut ? cutBound(failures, bound, outside) : bound;
 }
 
 // The `failures` points of S that need partners outside need distinct
