@@ -938,13 +938,13 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   // serve gives other bounds, and on one input a search 20 % longer.)
   const bool byInside = small(outside) || (!small(inside) && reached_.size() <= outsideCount);
   const bool byOutside = small(inside) || (!small(outside) && !byInside);
+  const bool cut = size() >= kCutFrom && kCutCandidates * failures <= size() / kCutShare;
   // Each of `failures` points of S needs its own partner outside, so at
-  // least that many points of S reach that far outside ...
-  Largest fromInside;
-  if (byInside) {
-    assert(static_cast<std::size_t>(std::count(entered_.begin(), entered_.end(), 1)) == reached_.size());
-    addFarthest(fromInside, fromTree_, [&](Index u) { return entered_[u] != 0; }, outside, tree_);
-  }
+  // least that many points of S reach that far outside ...  The same walk
+  // finds the cut's candidates, when it runs.
+  std::vector<Reach> reaching;
+  if (byInside || cut) reaching = reachingOutside(cut ? kCutCandidates * failures : failures, outside);
+  const std::uint64_t fromInside = reaching.size() < failures ? 0 : reaching[failures - 1].first;
   // ... and, the partners being distinct, at least that many points outside
   // reach that far into S.
   Largest fromOutside;
@@ -959,10 +959,25 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
     addFarthest(fromOutside, tree_, [&](Index p) { return tree_.available[p] != 0; }, inside, insideTree);
   }
   const std::uint64_t bound = !byInside    ? result(fromOutside)
-                              : !byOutside ? result(fromInside)
-                                           : std::min(result(fromInside), result(fromOutside));
-  const bool cut = size() >= kCutFrom && kCutCandidates * failures <= size() / kCutShare;
-  return cut ? cutBound(failures, bound, outside) : bound;
+                              : !byOutside ? fromInside
+                                           : std::min(fromInside, result(fromOutside));
+  return cut ? cutBound(failures, bound, reaching) : bound;
+}
+
+std::vector<Matcher::Reach> Matcher::reachingOutside(std::size_t count, const std::vector<Point>& outside) const {
+  assert(static_cast<std::size_t>(std::count(entered_.begin(), entered_.end(), 1)) == reached_.size());
+  // The farthest so far, the smallest on top: only a reach that beats the
+  // top can join, which prunes most of the walk.
+  std::priority_queue<Reach, std::vector<Reach>, std::greater<>> top;
+  const auto floor = [&] { return top.size() < count ? std::uint64_t{0} : top.top().first + 1; };
+  const auto offer = [&](Index u, std::uint64_t squared) {
+    top.push({squared, u});
+    if (top.size() > count) top.pop();
+  };
+  visitFarthest(fromTree_, [&](Index u) { return entered_[u] != 0; }, floor, offer, outside, tree_);
+  std::vector<Reach> farthestFirst(top.size());
+  for (std::size_t k = farthestFirst.size(); k-- > 0; top.pop()) farthestFirst[k] = top.top();
+  return farthestFirst;
 }
 
 // The `failures` points of S that need partners outside need distinct
@@ -971,28 +986,20 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
 // points (along circles, say), no such matching exists at that value.  The
 // best matching of `failures` edges among the pairs that cross the cut
 // bounds T* in turn, and it takes only the few farthest pairs: those from
-// the points of S that reach farthest outside, kCutCandidates times as
-// many as the failures.  When those pairs number more than kCutEdges per
-// candidate, or hold no such matching, `bound` stands.
-std::uint64_t Matcher::cutBound(std::size_t failures, std::uint64_t bound, const std::vector<Point>& outside) const {
+// the points of S that reach farthest outside (`candidates`, farthest
+// first), kCutCandidates times as many as the failures.  When those pairs
+// number more than kCutEdges per candidate, or hold no such matching,
+// `bound` stands.
+std::uint64_t Matcher::cutBound(std::size_t failures, std::uint64_t bound, const std::vector<Reach>& candidates) const {
   const std::size_t wanted = kCutCandidates * failures;
-  // The candidates and their reach outside, the smallest reach on top.
-  using Reach = std::pair<std::uint64_t, Index>;
-  std::priority_queue<Reach, std::vector<Reach>, std::greater<>> top;
-  const auto floor = [&] { return top.size() < wanted ? std::uint64_t{0} : top.top().first + 1; };
-  const auto offer = [&](Index u, std::uint64_t squared) {
-    top.push({squared, u});
-    if (top.size() > wanted) top.pop();
-  };
-  visitFarthest(fromTree_, [&](Index u) { return entered_[u] != 0; }, floor, offer, outside, tree_);
-  if (top.size() < failures) return bound;
+  if (candidates.size() < failures) return bound;
   // Every pair across the cut at `least` or more comes from a candidate: a
-  // full heap may have left out points that tie its smallest reach.
-  const std::uint64_t least = top.size() < wanted ? top.top().first : top.top().first + 1;
+  // full list may have left out points that tie its smallest reach.
+  const std::uint64_t least = candidates.back().first + (candidates.size() < wanted ? 0 : 1);
   std::vector<ValuedEdge> edges;
   std::vector<Index> far;
-  for (; !top.empty(); top.pop()) {
-    const Index u = top.top().second;
+  for (const Reach& candidate : candidates) {
+    const Index u = candidate.second;
     far.clear();
     collectFar(tree_, point(u), least, far);
     for (const Index p : far) edges.push_back({squaredTo(tree_, point(u), p), u, p});

@@ -45,8 +45,7 @@
 // it reaches, the hull's h vertices and the b boxes they straddle; a push
 // O(log n) plus the boxes its query straddles; a widest search about a
 // relabel's work and one farthest pair per value it passes; the cut's
-// matching O(E log E) at best, O(f E log E) at worst, for the E pairs it
-// collects and f failures; memory O(n).
+// matching O(E log E) for the E pairs it collects; memory O(n).
 #pragma once
 
 #include <cstdint>
@@ -160,7 +159,13 @@ class Matcher {
   std::uint64_t hallBound(std::size_t failures) const;
 
  private:
-  std::uint64_t cutBound(std::size_t failures, std::uint64_t bound, const std::vector<Point>& outside) const;
+  // A point of S and its squared reach outside.
+  using Reach = std::pair<std::uint64_t, Index>;
+  // The `count` points of S that reach farthest outside, farthest first
+  // (fewer when fewer reach any), by one walk against `outside`, the hull
+  // of the points outside, or without it by queries of the tree.
+  std::vector<Reach> reachingOutside(std::size_t count, const std::vector<Point>& outside) const;
+  std::uint64_t cutBound(std::size_t failures, std::uint64_t bound, const std::vector<Reach>& candidates) const;
   void enter(Index u);
   void take(Index p);
   void unpairFrom(Index u);
@@ -208,7 +213,7 @@ class Matcher {
     Index point;
     Index lost;
   };
-  std::vector<Active> active_;         // push-relabel: the points to serve, last first
+  std::vector<Active> active_;         // served last first
   std::priority_queue<std::pair<std::uint64_t, Index>> queue_;  // a best-first search's frontier
   bool takenInBulk_ = false;            // whether takeFar marked tree points since the last reopen
   MatcherWork work_;
