@@ -224,4 +224,14 @@ inline std::uint64_t squaredTo(const KdTree& tree, const Point& a, Index positio
   return static_cast<std::uint64_t>(dx * dx + dy * dy);
 }
 
+// Asks the processor to start loading the coordinates of the point at a
+// position, which will be read soon.  A search's next level is the partners
+// of the points it reached, scattered over arrays far larger than the cache
+// at a million points; loading them while the rest of the level is gathered
+// hides most of the wait when the level's hull reads them.
+inline void prefetchPoint(const KdTree& tree, Index position) {
+  __builtin_prefetch(&tree.x[position]);
+  __builtin_prefetch(&tree.y[position]);
+}
+
 }  // namespace bottleneck_pairing

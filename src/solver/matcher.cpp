@@ -712,6 +712,7 @@ Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
       } else {
         labels[next] = levelLabel + 2;
         queue.push_back(next);
+        prefetchPoint(tree_, next);
       }
     }
   }
