@@ -261,6 +261,20 @@ void refresh(KdTree& tree, Range r) {
   recount(tree, r);
 }
 
+// Recomputes the smallest label of every node of r's subtree, and returns
+// r's; the counts stay as they are.
+Index refreshLabels(KdTree& tree, Range r) {
+  Index smallest = kNone;
+  if (isLeaf(r)) {
+    const Index* label = tree.label.data();
+    for (Index p = r.lo; p < r.hi; ++p) smallest = std::min(smallest, label[p]);
+  } else {
+    smallest = std::min(refreshLabels(tree, lowChild(r)), refreshLabels(tree, highChild(r)));
+  }
+  tree.nodes[r.node].minLabel = smallest;
+  return smallest;
+}
+
 template <class Update>
 void alongPath(KdTree& tree, Index position, Update update) {
   Range r{0, 0, tree.size};
@@ -936,7 +950,7 @@ Index nearFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, c
 void setLabels(KdTree& tree, std::vector<Index> labels) {
   assert(labels.size() == tree.size);
   tree.label = std::move(labels);
-  refresh(tree, {0, 0, tree.size});
+  refreshLabels(tree, {0, 0, tree.size});
 }
 
 void setLabel(KdTree& tree, Index position, Index label) {
