@@ -125,13 +125,16 @@ struct Sample {
   std::vector<std::size_t> partner;
 };
 
+// The sample takes one point of each stretch of this many positions.
+constexpr std::size_t kSampleEvery = 20;
+
 Sample estimate(const KdTree& left, const KdTree& right) {
   constexpr std::size_t kSampleFrom = 4000;
   Sample result;
   if (std::min(left.size, right.size) < kSampleFrom) return result;
   const auto sample = [](const KdTree& tree) {
     // The middle position of each of m equal stretches of the tree's order.
-    const std::size_t m = tree.size / 20;
+    const std::size_t m = tree.size / kSampleEvery;
     std::vector<Point> chosen(m);
     for (std::size_t k = 0; k < m; ++k) {
       const std::size_t p = (2 * k + 1) * std::size_t{tree.size} / (2 * m);
@@ -151,9 +154,14 @@ Sample estimate(const KdTree& left, const KdTree& right) {
 
 // The guide for the matcher: the points of the sample's pairing on the
 // searched-to side, and for each point of `from`, by its position in the
-// tree, the one paired with a sample point near it (found in O(log n), not
-// always the nearest).  The sample is searched from its smaller side as the
-// whole is, so every sample point of the searched-from side has a partner.
+// tree, the one paired with the sample point nearest to it among those of
+// its stretch of the tree's order and the two next to it.  The sample took
+// the middle point of each of m equal stretches, so the point at position
+// q lies in stretch q m / size, and the stretches around it lie within a
+// few neighbouring leaves: three distances find a sample point near q,
+// where a query of a tree over the sample would cost a descent per point.
+// The sample is searched from its smaller side as the whole is, so every
+// sample point of the searched-from side has a partner.
 struct Guide {
   std::vector<Point> points;
   std::vector<Index> index;
@@ -170,11 +178,21 @@ Guide guideFrom(const Sample& sample, const KdTree& from, bool fromLeft) {
     else
       guide.points[sample.partner[i]] = sample.left[i];
   }
-  const KdTree tree = buildKdTree(near);
-  // In the order of the tree of `from`, so that consecutive queries walk
-  // the same part of the sample's tree.
+  const std::size_t m = near.size();
+  assert(m == from.size / kSampleEvery);
   guide.index.resize(from.size);
-  for (Index q = 0; q < from.size; ++q) guide.index[q] = tree.id[nearby(tree, {from.x[q], from.y[q]})];
+  for (Index q = 0; q < from.size; ++q) {
+    const std::size_t k = std::min(m - 1, std::size_t{q} * m / from.size);
+    const Point a{from.x[q], from.y[q]};
+    std::size_t best = k;
+    std::int64_t nearest = distance(a, near[k]);
+    for (const std::size_t j : {k - 1, k + 1})
+      if (j < m && distance(a, near[j]) < nearest) {
+        nearest = distance(a, near[j]);
+        best = j;
+      }
+    guide.index[q] = static_cast<Index>(best);
+  }
   return guide;
 }
 
