@@ -16,6 +16,13 @@ namespace {
 // Steps a depth-first search may take before it leaves its root to the
 // later stages; most augmenting paths of a fresh probe are far shorter.
 constexpr std::size_t kDepthFirstBudget = 8;
+// The depth-first searches of a probe make at most size() / kDepthFirstShare
+// tree queries in all.  A query costs a descent of the tree whatever the
+// size, and a relabel, which serves many paths at once, costs about one
+// point's work for each point; past that share the searches cost more than
+// the relabels they save (at 1 000 points, unbounded, they took a third of
+// the instructions on clustered sets).
+constexpr std::size_t kDepthFirstShare = 16;
 // Up to this many points left unpaired, one best-first search each, which
 // stops at its first path, costs less than a global relabel, which explores
 // the graph as far as the farthest of them.  (Each such search still tends
@@ -307,31 +314,34 @@ Index Matcher::farPartner(Index u, std::uint64_t t) const {
 }
 
 // Depth-first search for an augmenting path from the free point root, within
-// a budget of steps; applies it when found.  The path lives on an explicit
-// stack.  The caller reopens.
-void Matcher::searchDepthFirst(Index root, std::uint64_t t, std::size_t budget) {
+// a budget of steps; applies it when found, and returns how many tree
+// queries it made.  The path lives on an explicit stack.  The caller reopens.
+std::size_t Matcher::searchDepthFirst(Index root, std::uint64_t t, std::size_t budget) {
   ++work_.depthFirstSearches;
   path_.clear();
   enter(root);
   path_.push_back(root);
+  std::size_t queries = 0;
   while (!path_.empty()) {
     const Index u = path_.back();
     const Index p = farPartner(u, t);
+    ++queries;
     if (p == kNone) {
       path_.pop_back();
       continue;
     }
-    if (budget-- == 0) return;
+    if (budget-- == 0) break;
     take(p);
     via_[p] = u;
     const Index next = owner_[p];
     if (next == kNone) {
       flipPath(p);
-      return;
+      break;
     }
     enter(next);
     path_.push_back(next);
   }
+  return queries;
 }
 
 // Opens again what a search entered or used up after the given lengths of
@@ -865,9 +875,11 @@ std::size_t Matcher::augment(std::uint64_t t) {
   pairGreedily(t);
   // Short paths first, each found cheaply in depth; a search that runs long
   // is undone and left to the later stages.
+  std::size_t queries = size() / kDepthFirstShare;
   for (const Index u : order_) {
+    if (queries == 0) break;
     if (partner_[u] != kNone) continue;
-    searchDepthFirst(u, t, kDepthFirstBudget);
+    queries -= std::min(queries, searchDepthFirst(u, t, kDepthFirstBudget));
     reopen();
   }
   std::fill(dead_.begin(), dead_.end(), std::uint8_t{0});

@@ -7,7 +7,8 @@
 //  1. a greedy pass: each unpaired point takes a free far point, the one
 //     nearest to where a solved sample says its neighbourhood pairs (see
 //     setGuide), or else the most constrained one;
-//  2. short depth-first searches within a small budget of steps;
+//  2. short depth-first searches within a small budget of steps, and of
+//     tree queries in all;
 //  3. push-relabel while more than a couple of points are unpaired: the
 //     tree side carries distance labels (a lower bound on the alternating
 //     distance to a free tree point), each tree box its smallest label, so
@@ -172,7 +173,7 @@ class Matcher {
   void flipPath(Index p);
   Index farPartner(Index u, std::uint64_t t) const;
   void pairGreedily(std::uint64_t t);
-  void searchDepthFirst(Index root, std::uint64_t t, std::size_t budget);
+  std::size_t searchDepthFirst(Index root, std::uint64_t t, std::size_t budget);
   void reopenSince(std::size_t reachedFrom, std::size_t takenFrom);
   enum class Search { found, failed, overBudget };
   Search searchBestFirst(Index root, std::uint64_t t, std::size_t budget);
