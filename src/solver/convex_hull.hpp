@@ -231,14 +231,33 @@ class HullBuilder {
 // points along one line; O(k log k) at worst.
 // Fewer than kFilterFrom points are sorted at once; from kStripsFrom on,
 // the filter also sets up its strips.  kFilterSample spread-out points
-// tell whether it is worth asking.
+// tell whether it is worth asking; from kBuildFrom on, when the filter
+// cannot serve, kBuildSample of them tell whether the hull is small.
 inline constexpr std::size_t kFilterFrom = 64;
 inline constexpr std::size_t kStripsFrom = 1024;
 inline constexpr std::size_t kFilterSample = 64;
+inline constexpr std::size_t kBuildFrom = std::size_t{1} << 16;
+inline constexpr std::size_t kBuildSample = 256;
 template <class PointAt>
 std::vector<Point> hullOf(std::size_t count, PointAt at) {
   assert(count > 0);
+  // Every point, copied and sorted at once; but where a spread-out sample
+  // shows that most are no vertices (a million points along a thin ring
+  // have a few thousand), the same hull from a builder, whose memory follows the
+  // hull: a copy of every point, with the sort's keys 24 bytes a point,
+  // would set the peak of the whole solve.  Where most are vertices, the
+  // hull takes that memory anyway, and one sort costs less than the
+  // builder's repeated cuts.
   const auto ofAll = [&] {
+    if (count >= kBuildFrom) {
+      std::vector<Point> sample(kBuildSample);
+      for (std::size_t j = 0; j < kBuildSample; ++j) sample[j] = at(j * count / kBuildSample);
+      if (2 * convexHull(std::move(sample)).size() <= kBuildSample) {
+        HullBuilder builder(count);
+        builder.addAll(count, [&](std::size_t k) { return std::optional<Point>{at(k)}; });
+        return builder.take();
+      }
+    }
     std::vector<Point> points(count);
     for (std::size_t k = 0; k < count; ++k) points[k] = at(k);
     return convexHull(std::move(points));
