@@ -133,7 +133,7 @@ inline std::vector<std::string> distributionNames() {
 inline std::vector<std::string> hostileNames() {
   return {"ladder", "repeated", "collinear-million", "extremes", "ring",
           "circles", "two-rings", "arc-shift", "tight-groups", "mixed-scales", "identical",
-          "low-corner", "square-edge", "half-annulus"};
+          "low-corner", "square-edge", "half-annulus", "thin-annulus"};
 }
 
 // The size a name is meant to run at, or 0 when it runs at any size.
@@ -216,6 +216,9 @@ inline Instance ladder(std::size_t n) {
 //                  each point pairs near its antipode, an inner point only
 //                  with the outermost, so the far disks' edges run along the
 //                  annulus and nearly every pair is close to the threshold.
+//   thin-annulus   the same on radii 0.99 .. 1, with 52% and 48% in the
+//                  upper half: nearly balanced halves, so the paths that
+//                  carry the surplus run along a far thinner band.
 inline Instance generate(const std::string& name, std::size_t n, std::uint64_t seed) {
   assert(n >= 1);
   std::mt19937_64 random(seed);
@@ -347,16 +350,19 @@ inline Instance generate(const std::string& name, std::size_t n, std::uint64_t s
       }
     };
     fill(point, point);
-  } else if (name == "half-annulus") {
-    // A point of the annulus, in the upper half with the given chance (in
-    // tenths).
-    const auto point = [&](std::int64_t upperTenths) {
-      Point p = inRing(random, kBox * 95 / 100, kBox);
-      const bool upper = uniformInt(random, 0, 9) < upperTenths;
-      p.y = upper == (p.y >= 0) ? p.y : -p.y;
+  } else if (name == "half-annulus" || name == "thin-annulus") {
+    // A point of the annulus from `inner` to kBox, in the upper half with
+    // the chance `upper` / `parts`.
+    const auto point = [&](std::int64_t inner, std::int64_t upper, std::int64_t parts) {
+      Point p = inRing(random, inner, kBox);
+      const bool above = uniformInt(random, 0, parts - 1) < upper;
+      p.y = above == (p.y >= 0) ? p.y : -p.y;
       return p;
     };
-    fill([&] { return point(6); }, [&] { return point(4); });
+    if (name == "half-annulus")
+      fill([&] { return point(kBox * 95 / 100, 6, 10); }, [&] { return point(kBox * 95 / 100, 4, 10); });
+    else
+      fill([&] { return point(kBox * 99 / 100, 52, 100); }, [&] { return point(kBox * 99 / 100, 48, 100); });
   } else if (name == "mixed-scales") {
     // Clusters of clusters: every point at a random one of three scales
     // around nested centres, 10% of the box, 0.1% and 0.001%.
