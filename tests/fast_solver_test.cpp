@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "answer_checks.hpp"
@@ -68,6 +69,23 @@ TEST(FastSolver, ProvesItsAnswersOnLargeUnequalSizes) {
     expectProven(instance, pairing,
                  std::to_string(c.left) + " left, " + std::to_string(c.right) + " right");
   }
+}
+
+// A set may span farther than any squared distance in 64 bits holds, as
+// long as every pair across the sets stays within: here the left points lie
+// in two groups 6 * 10^9 apart, the right ones between them.  From 4 000
+// points on, the guide compares points of one set with each other too.
+TEST(FastSolver, ProvesItsAnswersWhenOneSetSpansBeyondSquaredRange) {
+  std::mt19937_64 random(7);
+  const auto jitter = [&] { return std::uniform_int_distribution<std::int64_t>(-1000, 1000)(random); };
+  bottleneck_pairing::Instance instance;
+  for (int i = 0; i < 4000; ++i) {
+    const std::int64_t side = i % 2 == 0 ? -3'000'000'000 : 3'000'000'000;
+    instance.left.push_back({side + jitter(), jitter()});
+    instance.right.push_back({jitter(), jitter()});
+  }
+  const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
+  expectProven(instance, pairing, "two far groups against a central one");
 }
 
 }  // namespace

@@ -184,11 +184,17 @@ Guide guideFrom(const Sample& sample, const KdTree& from, bool fromLeft) {
   for (Index q = 0; q < from.size; ++q) {
     const std::size_t k = std::min(m - 1, std::size_t{q} * m / from.size);
     const Point a{from.x[q], from.y[q]};
+    // In 128 bits: two points of one set may lie farther apart than a
+    // squared distance in 64 bits holds, though no pair across the sets does.
+    const auto squared = [&](const Point& b) {
+      const unsigned __int128 dx = gap(a.x, b.x), dy = gap(a.y, b.y);
+      return dx * dx + dy * dy;
+    };
     std::size_t best = k;
-    std::int64_t nearest = distance(a, near[k]);
+    unsigned __int128 nearest = squared(near[k]);
     for (const std::size_t j : {k - 1, k + 1})
-      if (j < m && distance(a, near[j]) < nearest) {
-        nearest = distance(a, near[j]);
+      if (j < m && squared(near[j]) < nearest) {
+        nearest = squared(near[j]);
         best = j;
       }
     guide.index[q] = static_cast<Index>(best);
