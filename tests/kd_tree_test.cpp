@@ -160,24 +160,17 @@ TEST(KdTree, LabelGuideAndTakingQueriesAgreeWithALinearScan) {
         }
       }
 
-      // The guide queries, with 128-bit distances as they compute them.
+      // The guide's query, with 128-bit distances as it computes them.
       const Point q{coordinate(), coordinate()};
       const auto wide = [](const Point& u, const Point& v) {
         const auto dx = static_cast<__int128>(u.x) - v.x, dy = static_cast<__int128>(u.y) - v.y;
         return dx * dx + dy * dy;
       };
-      __int128 nearestSquared = -1, nearestUsable = -1;
+      __int128 nearestUsable = -1;
       for (Index p = 0; p < n; ++p) {
         const __int128 d = wide(q, at(p));
-        if (nearestSquared < 0 || d < nearestSquared) nearestSquared = d;
         if (available[p] && isFree[p] && scanSquared(a, at(p)) >= t && (nearestUsable < 0 || d < nearestUsable))
           nearestUsable = d;
-      }
-      // nearby: a point of the tree; the nearest when the tree is one leaf.
-      const Index close = nearby(tree, q);
-      ASSERT_LT(close, n) << "seed " << seed;
-      if (n <= 16) {
-        ASSERT_TRUE(wide(q, at(close)) == nearestSquared) << "seed " << seed;
       }
       // nearFreeFar: a usable point exactly when there is one; the nearest
       // of all when the tree is one leaf.

@@ -930,10 +930,6 @@ Index nearInFirstLeaf(const KdTree& tree, const Point& q, Prune prune, Usable us
 
 }  // namespace
 
-Index nearby(const KdTree& tree, const Point& q) {
-  return nearInFirstLeaf(tree, q, [](const KdNode&, Index) { return false; }, [](Index) { return true; });
-}
-
 Index nearFreeFar(const KdTree& tree, const Point& a, std::uint64_t threshold, const Point& q) {
   const SlabQuery slabQuery(tree, a);
   return nearInFirstLeaf(

@@ -176,14 +176,10 @@ struct Lowest {
 };
 Lowest lowestFar(const KdTree& tree, const Point& a, std::uint64_t threshold, bool second = true);
 
-// Guide queries, for a heuristic's preferences only: their distances are
-// exact, in 64 bits where the query and the tree fit in a box whose squared
+// The guide's query, for a heuristic's preference only: its distances to q
+// are exact, in 64 bits where q and the tree fit in a box whose squared
 // distances do, else in 128, since two points of one set may be too far
 // apart for 64.
-// A point near q, in O(log n): the nearest one in the leaf reached by
-// always stepping into the child whose box is nearer to q.  Not always the
-// nearest of all, which a preference does not need.
-Index nearby(const KdTree& tree, const Point& q);
 // The position of an available free point at squared distance >= threshold
 // from a that lies near q, or kNone when there is none: the nearest one in
 // the first leaf, nearest boxes first, that holds any.  Costs about what
