@@ -123,6 +123,23 @@ TEST(ConvexHull, IsTheHullOfItsPointsAndTheBuildersAgree) {
   }
 }
 
+// Tens of thousands of points on a thin ring: most lie outside the polygon
+// of the extremes, so the two-pass filter cannot serve, and few are
+// vertices, so the hull comes from the builder; it must be the very hull
+// that sorting every point gives.
+TEST(ConvexHull, HullOfManyPointsWithFewVerticesIsTheSortedOne) {
+  std::mt19937_64 random(11);
+  std::vector<Point> points(70000);
+  for (Point& p : points) {
+    const double angle = std::uniform_real_distribution<double>(0, 2 * M_PI)(random);
+    const double radius = std::uniform_real_distribution<double>(0.99e9, 1e9)(random);
+    p = {std::llround(radius * std::cos(angle)), std::llround(radius * std::sin(angle))};
+  }
+  const std::vector<Point> hull = bottleneck_pairing::convexHull(points);
+  ASSERT_LT(2 * hull.size(), points.size());
+  EXPECT_EQ(bottleneck_pairing::hullOf(points.size(), [&](std::size_t k) { return points[k]; }), hull);
+}
+
 // A builder that may keep only a few vertices gives up on points in
 // convex position, and keeps a small hull however many points come.
 TEST(ConvexHull, BuilderGivesUpPastItsLimit) {

@@ -39,7 +39,6 @@ std::optional<std::uint64_t> bySubsets(const std::vector<ValuedEdge>& edges, std
 // Seeded lists of up to 12 edges between up to 5 vertices a side, with
 // sparse ids, repeated pairs and tied values common, against every subset.
 TEST(CutMatching, AgreesWithEverySubset) {
-  int ran = 0;
   for (std::uint64_t seed = 1; seed <= 3000; ++seed) {
     std::mt19937_64 random(seed);
     const auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
@@ -52,9 +51,7 @@ TEST(CutMatching, AgreesWithEverySubset) {
     context << "seed " << seed << ", k " << k << ":";
     for (const ValuedEdge& e : edges) context << " (" << e.a << " " << e.b << " " << e.value << ")";
     ASSERT_EQ(largestMatchingValue(edges, k), bySubsets(edges, k)) << context.str();
-    ++ran;
   }
-  EXPECT_EQ(ran, 3000);
 }
 
 // An augmenting path is needed: greedily, the best edge (1, 10) blocks both

@@ -221,6 +221,16 @@ Index nodeCount(Range r) {
   return std::max(nodeCount(lowChild(r)), nodeCount(highChild(r)));
 }
 
+// The smallest label of the points at positions lo .. hi - 1, kNone
+// without labels.
+Index smallestLabel(const KdTree& tree, Index lo, Index hi) {
+  Index smallest = kNone;
+  if (tree.label.empty()) return smallest;
+  const Index* label = tree.label.data();
+  for (Index p = lo; p < hi; ++p) smallest = std::min(smallest, label[p]);
+  return smallest;
+}
+
 // Recomputes the counts and the smallest label of node r: a leaf's from its
 // points, another's from its children, which must be up to date.
 void recount(KdTree& tree, Range r) {
@@ -235,14 +245,9 @@ void recount(KdTree& tree, Range r) {
       count += available[p];
       free += available[p] & isFree[p];
     }
-    Index smallest = kNone;
-    if (!tree.label.empty()) {
-      const Index* label = tree.label.data();
-      for (Index p = r.lo; p < r.hi; ++p) smallest = std::min(smallest, label[p]);
-    }
     node.available = count;
     node.availableFree = free;
-    node.minLabel = smallest;
+    node.minLabel = smallestLabel(tree, r.lo, r.hi);
     return;
   }
   const KdNode& low = tree.nodes[lowChild(r).node];
@@ -264,13 +269,8 @@ void refresh(KdTree& tree, Range r) {
 // Recomputes the smallest label of every node of r's subtree, and returns
 // r's; the counts stay as they are.
 Index refreshLabels(KdTree& tree, Range r) {
-  Index smallest = kNone;
-  if (isLeaf(r)) {
-    const Index* label = tree.label.data();
-    for (Index p = r.lo; p < r.hi; ++p) smallest = std::min(smallest, label[p]);
-  } else {
-    smallest = std::min(refreshLabels(tree, lowChild(r)), refreshLabels(tree, highChild(r)));
-  }
+  const Index smallest = isLeaf(r) ? smallestLabel(tree, r.lo, r.hi)
+                                   : std::min(refreshLabels(tree, lowChild(r)), refreshLabels(tree, highChild(r)));
   tree.nodes[r.node].minLabel = smallest;
   return smallest;
 }

@@ -141,6 +141,28 @@ void visitFarthest(const KdTree& queries, const Holds& holds, const Floor& floor
   }
 }
 
+// The `count` points of `queries` that `holds` picks whose farthest points
+// on the other side lie farthest, with those squared distances, farthest
+// first (fewer when fewer reach any), from one visitFarthest.  The largest
+// so far are kept with the smallest on top: only a reach that beats the top
+// can join, which prunes most of the walk.
+template <class Holds>
+std::vector<std::pair<std::uint64_t, Index>> farthestReaches(std::size_t count, const KdTree& queries,
+                                                             const Holds& holds, const std::vector<Point>& hull,
+                                                             const KdTree& search) {
+  using Reach = std::pair<std::uint64_t, Index>;
+  std::priority_queue<Reach, std::vector<Reach>, std::greater<>> top;
+  const auto floor = [&] { return top.size() < count ? std::uint64_t{0} : top.top().first + 1; };
+  const auto offer = [&](Index u, std::uint64_t squared) {
+    top.push({squared, u});
+    if (top.size() > count) top.pop();
+  };
+  visitFarthest(queries, holds, floor, offer, hull, search);
+  std::vector<Reach> farthestFirst(top.size());
+  for (std::size_t k = farthestFirst.size(); k-- > 0; top.pop()) farthestFirst[k] = top.top();
+  return farthestFirst;
+}
+
 }  // namespace
 
 Matcher::Matcher(KdTree tree, KdTree fromTree, const std::vector<Point>& treeHull)
@@ -912,19 +934,9 @@ std::size_t Matcher::augment(std::uint64_t t) {
 
 std::uint64_t Matcher::hallBound(std::size_t failures) const {
   assert(failures > 0);
-  // The `failures`-th largest of a stream of values (or 0, with fewer),
-  // keeping the largest so far with the smallest on top: only a value that
-  // beats the top can change it, which prunes most queries.
-  using Largest = std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>>;
-  const auto need = [&](const Largest& largest) {
-    return largest.size() < failures ? 0 : largest.top() + 1;
-  };
-  const auto add = [&](Largest& largest, std::uint64_t squared) {
-    largest.push(squared);
-    if (largest.size() > failures) largest.pop();
-  };
-  const auto result = [&](const Largest& largest) {
-    return largest.size() < failures ? 0 : largest.top();
+  // The `failures`-th largest reach of a list, farthest first (or 0, with fewer).
+  const auto nth = [&](const std::vector<Reach>& reaches) {
+    return reaches.size() < failures ? 0 : reaches[failures - 1].first;
   };
   const std::size_t outsideCount = tree_.size - taken_.size();
   HullBuilder outsideHull(hullTreeLimit(outsideCount));
@@ -935,13 +947,6 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   insideHull.addAll(reached_.size(), [&](std::size_t k) { return std::optional<Point>{point(reached_[k])}; });
   const std::vector<Point> outside = outsideHull.take(), inside = insideHull.take();
   const auto small = [](const std::vector<Point>& hull) { return !hull.empty() && hull.size() <= kSmallHull; };
-  // Adds to `largest` the farthest point on the other side from each point
-  // of `queries` that `holds` picks; only one at `need` or more counts.
-  const auto addFarthest = [&](Largest& largest, const KdTree& queries, const auto& holds,
-                               const std::vector<Point>& hull, const KdTree& search) {
-    visitFarthest(queries, holds, [&] { return need(largest); },
-                  [&](Index, std::uint64_t squared) { add(largest, squared); }, hull, search);
-  };
   // Each direction alone bounds T*, and with a large hull or none its
   // farthest points cost the more (a query per point of the whole set can
   // degrade towards a scan along a circle that the far disk's edge runs
@@ -955,12 +960,15 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   // Each of `failures` points of S needs its own partner outside, so at
   // least that many points of S reach that far outside ...  The same walk
   // finds the cut's candidates, when it runs.
+  assert(static_cast<std::size_t>(std::count(entered_.begin(), entered_.end(), 1)) == reached_.size());
   std::vector<Reach> reaching;
-  if (byInside || cut) reaching = reachingOutside(cut ? kCutCandidates * failures : failures, outside);
-  const std::uint64_t fromInside = reaching.size() < failures ? 0 : reaching[failures - 1].first;
+  if (byInside || cut)
+    reaching = farthestReaches(cut ? kCutCandidates * failures : failures, fromTree_,
+                               [&](Index u) { return entered_[u] != 0; }, outside, tree_);
+  const std::uint64_t fromInside = nth(reaching);
   // ... and, the partners being distinct, at least that many points outside
   // reach that far into S.
-  Largest fromOutside;
+  std::vector<Reach> fromOutside;
   if (byOutside) {
     KdTree insideTree;
     if (inside.empty()) {
@@ -969,28 +977,12 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
       for (const Index u : reached_) points.push_back(point(u));
       insideTree = buildKdTree(points);
     }
-    addFarthest(fromOutside, tree_, [&](Index p) { return tree_.available[p] != 0; }, inside, insideTree);
+    fromOutside = farthestReaches(failures, tree_, [&](Index p) { return tree_.available[p] != 0; }, inside, insideTree);
   }
-  const std::uint64_t bound = !byInside    ? result(fromOutside)
+  const std::uint64_t bound = !byInside    ? nth(fromOutside)
                               : !byOutside ? fromInside
-                                           : std::min(fromInside, result(fromOutside));
+                                           : std::min(fromInside, nth(fromOutside));
   return cut ? cutBound(failures, bound, reaching) : bound;
-}
-
-std::vector<Matcher::Reach> Matcher::reachingOutside(std::size_t count, const std::vector<Point>& outside) const {
-  assert(static_cast<std::size_t>(std::count(entered_.begin(), entered_.end(), 1)) == reached_.size());
-  // The farthest so far, the smallest on top: only a reach that beats the
-  // top can join, which prunes most of the walk.
-  std::priority_queue<Reach, std::vector<Reach>, std::greater<>> top;
-  const auto floor = [&] { return top.size() < count ? std::uint64_t{0} : top.top().first + 1; };
-  const auto offer = [&](Index u, std::uint64_t squared) {
-    top.push({squared, u});
-    if (top.size() > count) top.pop();
-  };
-  visitFarthest(fromTree_, [&](Index u) { return entered_[u] != 0; }, floor, offer, outside, tree_);
-  std::vector<Reach> farthestFirst(top.size());
-  for (std::size_t k = farthestFirst.size(); k-- > 0; top.pop()) farthestFirst[k] = top.top();
-  return farthestFirst;
 }
 
 // The `failures` points of S that need partners outside need distinct

@@ -160,12 +160,8 @@ class Matcher {
   std::uint64_t hallBound(std::size_t failures) const;
 
  private:
-  // A point of S and its squared reach outside.
+  // A point and its squared reach to the other side of the cut.
   using Reach = std::pair<std::uint64_t, Index>;
-  // The `count` points of S that reach farthest outside, farthest first
-  // (fewer when fewer reach any), by one walk against `outside`, the hull
-  // of the points outside, or without it by queries of the tree.
-  std::vector<Reach> reachingOutside(std::size_t count, const std::vector<Point>& outside) const;
   std::uint64_t cutBound(std::size_t failures, std::uint64_t bound, const std::vector<Reach>& candidates) const;
   void enter(Index u);
   void take(Index p);
