@@ -140,6 +140,35 @@ TEST(ConvexHull, HullOfManyPointsWithFewVerticesIsTheSortedOne) {
   EXPECT_EQ(bottleneck_pairing::hullOf(points.size(), [&](std::size_t k) { return points[k]; }), hull);
 }
 
+// Points along the edges of a box, as in a grid or a frame, and along
+// those of a diamond tie for the extremes in long runs.  The filter's
+// polygon must still take in every one of them, so that only its own
+// vertices are left to sort; the hull stays the sorted one.
+TEST(ConvexHull, FilterTakesInPointsAlongTheEdgesOfABoxOrADiamond) {
+  constexpr std::int64_t kHalf = 1'000'000'000;
+  for (const bool diamond : {false, true}) {
+    std::mt19937_64 random(diamond ? 2 : 1);
+    std::vector<Point> points(4000);
+    for (Point& p : points) {
+      const std::int64_t t = std::uniform_int_distribution<std::int64_t>(-kHalf, kHalf)(random);
+      const std::int64_t side = random() % 2 == 0 ? kHalf : -kHalf;
+      if (diamond)
+        p = random() % 2 == 0 ? Point{t, side > 0 ? kHalf - std::abs(t) : std::abs(t) - kHalf}
+                              : Point{side > 0 ? kHalf - std::abs(t) : std::abs(t) - kHalf, t};
+      else
+        p = random() % 2 == 0 ? Point{t, side} : Point{side, t};
+    }
+    bottleneck_pairing::ExtremeFilter filter(points[0]);
+    for (const Point& p : points) filter.extend(p);
+    ASSERT_TRUE(filter.prepare(true)) << "diamond " << diamond;
+    const auto outside = std::count_if(points.begin(), points.end(), [&](const Point& p) { return !filter.covers(p); });
+    EXPECT_EQ(outside, 0) << "diamond " << diamond;
+    EXPECT_EQ(bottleneck_pairing::hullOf(points.size(), [&](std::size_t k) { return points[k]; }),
+              bottleneck_pairing::convexHull(points))
+        << "diamond " << diamond;
+  }
+}
+
 // A builder that may keep only a few vertices gives up on points in
 // convex position, and keeps a small hull however many points come.
 TEST(ConvexHull, BuilderGivesUpPastItsLimit) {

@@ -62,10 +62,11 @@ inline std::size_t hullTreeLimit(std::size_t points) { return std::max<std::size
 
 // A convex polygon of points of a set, inside its hull, for dropping the
 // points that cannot be vertices: the polygon of the set's extreme points
-// in eight directions.  One pass over the set builds it (extend, then
-// prepare); then covers tells about each point.  Offsets from the
-// first point, kept within 2^40, make the tests fast; a set that spans
-// more, or is too thin for a polygon, is not filtered (prepare() false).
+// in eight directions, both ends of each tie.  One pass over the set
+// builds it (extend, then prepare); then covers tells about each point.
+// Offsets from the first point, kept within 2^40, make the tests fast; a
+// set that spans more, or is too thin for a polygon, is not filtered
+// (prepare() false).
 class ExtremeFilter {
  public:
   explicit ExtremeFilter(const Point& origin) : origin_(origin) { extreme_.fill(origin); }
@@ -76,17 +77,18 @@ class ExtremeFilter {
       wide_ = true;
       return;
     }
-    // Directions 0, 45, 90 and 135 degrees, and their opposites.
+    // Directions 0, 45, 90 and 135 degrees, and their opposites.  Where
+    // several points tie for a direction's extreme, as points along an edge
+    // of the box do, both ends of the tie count, by the key of the direction
+    // a quarter turn on: one point of the tie would leave the stretch between
+    // it and the next direction's extreme outside the polygon.  Two
+    // comparisons a key for the many points that reach no extreme.
     const std::array<std::int64_t, 4> keys{x, x + y, y, y - x};
     for (std::size_t d = 0; d < 4; ++d) {
-      if (keys[d] > high_[d]) {
-        high_[d] = keys[d];
-        extreme_[d] = p;
-      }
-      if (keys[d] < low_[d]) {
-        low_[d] = keys[d];
-        extreme_[d + 4] = p;
-      }
+      if (keys[d] >= high_[d]) [[unlikely]]
+        reach(d, keys, p);
+      if (keys[d] <= low_[d]) [[unlikely]]
+        reach(d + 4, keys, p);
     }
   }
   // Sets up the polygon, and its strips when asked; false when there is
@@ -127,6 +129,26 @@ class ExtremeFilter {
 
  private:
   static constexpr std::int64_t kReach = std::int64_t{1} << 40;
+  // Direction d (of 8, counter-clockwise from 0 degrees), where p reaches
+  // the extreme so far: a new extreme, or an end of the tie.
+  void reach(std::size_t d, const std::array<std::int64_t, 4>& keys, const Point& p) {
+    const auto key = [&](std::size_t k) { return k < 4 ? keys[k] : -keys[k - 4]; };
+    const std::int64_t side = key((d + 2) % 8);
+    if (d < 4 ? keys[d] > high_[d] : keys[d - 4] < low_[d - 4]) {
+      (d < 4 ? high_[d] : low_[d - 4]) = keys[d % 4];
+      lowSide_[d] = highSide_[d] = side;
+      extreme_[2 * d] = extreme_[2 * d + 1] = p;
+      return;
+    }
+    if (side < lowSide_[d]) {
+      lowSide_[d] = side;
+      extreme_[2 * d] = p;
+    }
+    if (side > highSide_[d]) {
+      highSide_[d] = side;
+      extreme_[2 * d + 1] = p;
+    }
+  }
   struct Edge {
     std::int64_t x, y, dx, dy;  // the start, as an offset, and the direction
   };
@@ -148,8 +170,14 @@ class ExtremeFilter {
   }
   Point origin_;
   bool wide_ = false;
+  // The extreme keys so far (the origin's keys are all 0), and per
+  // direction the range of the sideways key among the points that tie for
+  // the extreme.
   std::array<std::int64_t, 4> high_{0, 0, 0, 0}, low_{0, 0, 0, 0};
-  std::array<Point, 8> extreme_;
+  std::array<std::int64_t, 8> lowSide_{}, highSide_{};
+  // Per direction, the points at the low and the high end of that range:
+  // in counter-clockwise order around the hull, all of them.
+  std::array<Point, 16> extreme_;
   std::vector<Edge> edges_;
   // The polygon's span in x cut into kStrips strips of equal width, and in
   // each a range of y strictly inside the polygon all across the strip (a
