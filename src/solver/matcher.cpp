@@ -47,6 +47,8 @@ constexpr std::size_t kMinimumWindow = 256;
 // skip the walk of the last level, while that costs at most this many
 // distances per point of the level.
 constexpr std::size_t kLastLevelScan = 8;
+// How many points ahead a pass over a level starts loading coordinates.
+constexpr std::size_t kPrefetchAhead = 16;
 // A search that used up at most one in this many tree points is undone
 // along their paths, in O(log n) each, instead of by a recount of the whole
 // tree: a widest search from a few points often reaches only a few dozen.
@@ -718,7 +720,13 @@ Matcher::Relabelled Matcher::globalRelabel(std::uint64_t t, bool keepOld) {
       break;
     }
     const std::size_t end = queue.size();
+    // The hull's passes read the level in order, each point's coordinates
+    // at a place of its own in arrays far larger than the cache, and on a
+    // level of many points the loads started when they joined the queue
+    // are long evicted by then: each step starts the load of the point
+    // kPrefetchAhead on.
     const std::vector<Point> hull = hullOf(end - head, [&](std::size_t k) {
+      if (head + k + kPrefetchAhead < end) prefetchPoint(tree_, queue[head + k + kPrefetchAhead]);
       const Index p = queue[head + k];
       return Point{tree_.x[p], tree_.y[p]};
     });
