@@ -153,8 +153,7 @@ TEST(ConvexHull, FilterTakesInPointsAlongTheEdgesOfABoxOrADiamond) {
       const std::int64_t t = std::uniform_int_distribution<std::int64_t>(-kHalf, kHalf)(random);
       const std::int64_t side = random() % 2 == 0 ? kHalf : -kHalf;
       if (diamond)
-        p = random() % 2 == 0 ? Point{t, side > 0 ? kHalf - std::abs(t) : std::abs(t) - kHalf}
-                              : Point{side > 0 ? kHalf - std::abs(t) : std::abs(t) - kHalf, t};
+        p = {t, side > 0 ? kHalf - std::abs(t) : std::abs(t) - kHalf};
       else
         p = random() % 2 == 0 ? Point{t, side} : Point{side, t};
     }

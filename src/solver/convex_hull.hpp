@@ -129,13 +129,14 @@ class ExtremeFilter {
 
  private:
   static constexpr std::int64_t kReach = std::int64_t{1} << 40;
-  // Direction d (of 8, counter-clockwise from 0 degrees), where p reaches
-  // the extreme so far: a new extreme, or an end of the tie.
+  // Direction d (of 8, counter-clockwise from 0 degrees), whose extreme so
+  // far p reaches: a new extreme, or an end of the tie.
   void reach(std::size_t d, const std::array<std::int64_t, 4>& keys, const Point& p) {
-    const auto key = [&](std::size_t k) { return k < 4 ? keys[k] : -keys[k - 4]; };
-    const std::int64_t side = key((d + 2) % 8);
-    if (d < 4 ? keys[d] > high_[d] : keys[d - 4] < low_[d - 4]) {
-      (d < 4 ? high_[d] : low_[d - 4]) = keys[d % 4];
+    const std::size_t quarter = (d + 2) % 8;
+    const std::int64_t side = quarter < 4 ? keys[quarter] : -keys[quarter - 4];
+    std::int64_t& extreme = d < 4 ? high_[d] : low_[d - 4];
+    if (keys[d % 4] != extreme) {
+      extreme = keys[d % 4];
       lowSide_[d] = highSide_[d] = side;
       extreme_[2 * d] = extreme_[2 * d + 1] = p;
       return;
