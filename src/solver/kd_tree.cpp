@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -180,6 +181,88 @@ void include(KdNode& node, const Entry& e) {
   node.maxY = std::max(node.maxY, e.y);
 }
 
+// Moves the entry of rank `nth - first` by key(e) to nth, with no larger
+// key before it and no smaller one after it: std::nth_element's contract.
+// Quickselect whose partition steps do not branch on the keys: along
+// random coordinates half the comparisons of a branching partition are
+// mispredicted, and the build spends most of its time selecting medians.
+// Each step splits off the entries below a pivot (a median of nine spread
+// entries); when the rest is most of the range, it splits off those equal
+// to the pivot too, so that many equal keys end the selection instead of
+// stalling it.  A step that keeps more than three quarters of its range
+// counts against a budget, and past the budget std::nth_element finishes,
+// so the worst case stays O(n log n).
+template <class Key>
+void selectNth(Entry* first, Entry* nth, Entry* last, Key key) {
+  const auto less = [&](const Entry& a, const Entry& b) { return key(a) < key(b); };
+  int budget = 2 * static_cast<int>(std::bit_width(static_cast<std::size_t>(last - first))) + 4;
+  // Moves the entries for which `before` holds to the front and returns
+  // the end of that front.  Hoare's scheme in blocks: each side records,
+  // without branching, where in its next block of kBlock entries the
+  // misplaced ones lie, then as many pairs as both sides found swap.
+  const auto partition = [](Entry* lo, Entry* hi, auto before) {
+    constexpr int kBlock = 32;
+    std::array<std::uint8_t, kBlock> left{}, right{};
+    int leftCount = 0, leftStart = 0, rightCount = 0, rightStart = 0;
+    while (hi - lo > 2 * kBlock) {
+      if (leftCount == 0) {
+        leftStart = 0;
+        for (int i = 0; i < kBlock; ++i) {
+          left[leftCount] = static_cast<std::uint8_t>(i);
+          leftCount += !before(lo[i]);
+        }
+      }
+      if (rightCount == 0) {
+        rightStart = 0;
+        for (int i = 0; i < kBlock; ++i) {
+          right[rightCount] = static_cast<std::uint8_t>(i);
+          rightCount += before(hi[-1 - i]);
+        }
+      }
+      const int swaps = std::min(leftCount, rightCount);
+      for (int k = 0; k < swaps; ++k) std::swap(lo[left[leftStart + k]], hi[-1 - right[rightStart + k]]);
+      leftCount -= swaps;
+      rightCount -= swaps;
+      leftStart += swaps;
+      rightStart += swaps;
+      if (leftCount == 0) lo += kBlock;
+      if (rightCount == 0) hi -= kBlock;
+    }
+    return std::partition(lo, hi, before);
+  };
+  while (last - first > 24) {
+    const std::size_t size = static_cast<std::size_t>(last - first);
+    const auto at = [&](std::size_t k) { return key(first[k * (size - 1) / 8]); };
+    const auto median3 = [](std::int64_t a, std::int64_t b, std::int64_t c) {
+      return std::max(std::min(a, b), std::min(std::max(a, b), c));
+    };
+    const std::int64_t v = median3(median3(at(0), at(1), at(2)), median3(at(3), at(4), at(5)),
+                                   median3(at(6), at(7), at(8)));
+    Entry* const below = partition(first, last, [&](const Entry& e) { return key(e) < v; });
+    Entry* lo = first;
+    Entry* hi = last;
+    if (nth < below) {
+      hi = below;
+    } else {
+      lo = below;
+      // Only a step that kept most of its range may have met many keys
+      // equal to the pivot; those go next, and the rest is above them.
+      if (4 * static_cast<std::size_t>(hi - lo) > 3 * size) {
+        Entry* const equal = partition(below, last, [&](const Entry& e) { return key(e) == v; });
+        if (nth < equal) return;
+        lo = equal;
+      }
+    }
+    if (4 * static_cast<std::size_t>(hi - lo) > 3 * size && --budget < 0) {
+      std::nth_element(lo, nth, hi, less);
+      return;
+    }
+    first = lo;
+    last = hi;
+  }
+  std::nth_element(first, nth, last, less);
+}
+
 void build(KdTree& tree, std::vector<Entry>& entries, Range r) {
   KdNode& node = tree.nodes[r.node];
   node = {entries[r.lo].x, entries[r.lo].x, entries[r.lo].y, entries[r.lo].y, r.hi - r.lo, r.hi - r.lo, 0, false};
@@ -207,11 +290,13 @@ void build(KdTree& tree, std::vector<Entry>& entries, Range r) {
     for (Index p = r.lo; p < r.hi; ++p) include(node, entries[p]);
   }
   if (isLeaf(r)) return;
-  const auto first = entries.begin() + r.lo, median = entries.begin() + middle(r), last = entries.begin() + r.hi;
+  Entry* const first = entries.data() + r.lo;
+  Entry* const median = entries.data() + middle(r);
+  Entry* const last = entries.data() + r.hi;
   if (gap(node.maxX, node.minX) >= gap(node.maxY, node.minY))
-    std::nth_element(first, median, last, [](const Entry& a, const Entry& b) { return a.x < b.x; });
+    selectNth(first, median, last, [](const Entry& e) { return e.x; });
   else
-    std::nth_element(first, median, last, [](const Entry& a, const Entry& b) { return a.y < b.y; });
+    selectNth(first, median, last, [](const Entry& e) { return e.y; });
   build(tree, entries, lowChild(r));
   build(tree, entries, highChild(r));
 }
