@@ -62,6 +62,35 @@ std::vector<T> monotoneChain(std::size_t n, At at, Left left) {
   return hull;
 }
 
+// Sorts keys below 2^63.  Many keys go by digits of 11 bits, least significant
+// first, each pass a stable scatter by one digit, skipping a digit that
+// all keys share: along a curve nearly every point of a level is a hull
+// vertex, its sort was a fifth of the solve there, and a comparison sort
+// mispredicts about every other comparison of such keys.  Few keys go to
+// std::sort, which then costs less than six passes and their counts.
+void sortKeys(std::vector<std::uint64_t>& keys) {
+  constexpr std::size_t kRadixFrom = 1024;
+  if (keys.size() < kRadixFrom) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  constexpr int kBits = 11, kDigits = 6;  // 66 bits cover the keys' 63
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  const auto digit = [](std::uint64_t key, int d) { return (key >> (d * kBits)) & (kBuckets - 1); };
+  std::vector<std::uint32_t> count(kDigits * kBuckets, 0);
+  for (const std::uint64_t key : keys)
+    for (int d = 0; d < kDigits; ++d) ++count[d * kBuckets + digit(key, d)];
+  std::vector<std::uint64_t> other(keys.size());
+  for (int d = 0; d < kDigits; ++d) {
+    std::uint32_t* start = count.data() + d * kBuckets;
+    if (start[digit(keys[0], d)] == keys.size()) continue;
+    std::uint32_t sum = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) sum += std::exchange(start[b], sum);
+    for (const std::uint64_t key : keys) other[start[digit(key, d)]++] = key;
+    keys.swap(other);
+  }
+}
+
 // convexHull for points whose box spans less than kNarrowSpan both ways:
 // the same hull, but sorted as single integers and turned in 64 bits,
 // which costs a fraction of the general path's comparisons of pairs and
@@ -71,7 +100,7 @@ std::vector<Point> narrowHull(const std::vector<Point>& points, std::int64_t min
   std::vector<std::uint64_t> keys(points.size());
   for (std::size_t k = 0; k < points.size(); ++k)
     keys[k] = static_cast<std::uint64_t>(points[k].x - minX) << 32 | static_cast<std::uint64_t>(points[k].y - minY);
-  std::sort(keys.begin(), keys.end());
+  sortKeys(keys);
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   using Offset = std::pair<std::int64_t, std::int64_t>;  // from (minX, minY)
   const auto at = [&](std::size_t k) {
