@@ -104,54 +104,17 @@ void takeFarFromLevel(KdTree& tree, std::size_t count, PointAt at, std::uint64_t
   takeFarFromAny(tree, hullOf(count, at), t, out);
 }
 
-// Visits each point of `queries` that `holds` picks with its squared
-// distance to the farthest point on the other side, when that is at least
-// floor(), which may only grow.  The farthest point of a side from anywhere
-// is a vertex of its hull, so one walk of the query points' tree against
-// the hull's vertices serves them all: each box keeps only the vertices
-// that may be farthest from some point of it and reach the floor, and a box
-// with none is skipped.  Without a hull (too large to keep), each point
-// asks `search`, the side's own tree; the leaves then go in the order of
-// how far their boxes reach that tree's box, and the walk stops at the
-// first leaf that cannot reach the floor.
-template <class Holds, class Floor, class Visit>
-void visitFarthest(const KdTree& queries, const Holds& holds, const Floor& floor, const Visit& visit,
-                   const std::vector<Point>& hull, const KdTree& search) {
-  if (!hull.empty()) {
-    forEachFarthest(queries, hull, {holds, floor, visit});
-    return;
-  }
-  assert(search.size > 0);
-  struct Leaf {
-    std::uint64_t reach;
-    Index lo, hi;
-  };
-  std::vector<Leaf> leaves;
-  forEachLeaf(queries, [&](const KdNode& box, Index lo, Index hi) {
-    bool any = false;
-    for (Index p = lo; p < hi && !any; ++p) any = holds(p);
-    if (any) leaves.push_back({maxSquared(box, search.nodes[0]), lo, hi});
-  });
-  std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.reach > b.reach; });
-  for (const Leaf& leaf : leaves) {
-    if (leaf.reach < floor()) break;
-    for (Index p = leaf.lo; p < leaf.hi; ++p) {
-      if (!holds(p)) continue;
-      if (const Farthest f = farthest(search, {queries.x[p], queries.y[p]}, floor()); f.position != kNone)
-        visit(p, f.squared);
-    }
-  }
-}
-
 // The `count` points of `queries` that `holds` picks whose farthest points
 // on the other side lie farthest, with those squared distances, farthest
-// first (fewer when fewer reach any), from one visitFarthest.  The largest
-// so far are kept with the smallest on top: only a reach that beats the top
-// can join, which prunes most of the walk.
+// first (fewer when fewer reach any).  The farthest point of a side from
+// anywhere is a vertex of its hull, so one walk of the query points' tree
+// against the hull's vertices serves them all (forEachFarthest).  The
+// largest so far are kept with the smallest on top: only a reach that
+// beats the top can join, and each box of the walk keeps only the vertices
+// that may reach that far from some point of it, which prunes most of it.
 template <class Holds>
 std::vector<std::pair<std::uint64_t, Index>> farthestReaches(std::size_t count, const KdTree& queries,
-                                                             const Holds& holds, const std::vector<Point>& hull,
-                                                             const KdTree& search) {
+                                                             const Holds& holds, const std::vector<Point>& hull) {
   using Reach = std::pair<std::uint64_t, Index>;
   std::priority_queue<Reach, std::vector<Reach>, std::greater<>> top;
   const auto floor = [&] { return top.size() < count ? std::uint64_t{0} : top.top().first + 1; };
@@ -159,7 +122,7 @@ std::vector<std::pair<std::uint64_t, Index>> farthestReaches(std::size_t count, 
     top.push({squared, u});
     if (top.size() > count) top.pop();
   };
-  visitFarthest(queries, holds, floor, offer, hull, search);
+  forEachFarthest(queries, hull, {holds, floor, offer});
   std::vector<Reach> farthestFirst(top.size());
   for (std::size_t k = farthestFirst.size(); k-- > 0; top.pop()) farthestFirst[k] = top.top();
   return farthestFirst;
@@ -946,21 +909,22 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   const auto nth = [&](const std::vector<Reach>& reaches) {
     return reaches.size() < failures ? 0 : reaches[failures - 1].first;
   };
+  // Both hulls whole, however many vertices they have: a walk against
+  // thousands of vertices along a circle still costs less than a farthest
+  // query per point, whose far disk's edge runs beside the circle.
   const std::size_t outsideCount = tree_.size - taken_.size();
-  HullBuilder outsideHull(hullTreeLimit(outsideCount));
-  HullBuilder insideHull(hullTreeLimit(reached_.size()));
+  HullBuilder outsideHull(outsideCount);
+  HullBuilder insideHull(reached_.size());
   outsideHull.addAll(tree_.size, [&](std::size_t p) {
     return tree_.available[p] ? std::optional<Point>{{tree_.x[p], tree_.y[p]}} : std::nullopt;
   });
   insideHull.addAll(reached_.size(), [&](std::size_t k) { return std::optional<Point>{point(reached_[k])}; });
   const std::vector<Point> outside = outsideHull.take(), inside = insideHull.take();
   const auto small = [](const std::vector<Point>& hull) { return !hull.empty() && hull.size() <= kSmallHull; };
-  // Each direction alone bounds T*, and with a large hull or none its
-  // farthest points cost the more (a query per point of the whole set can
-  // degrade towards a scan along a circle that the far disk's edge runs
-  // beside).  So a direction whose hull has at most kSmallHull vertices
-  // runs; when neither has, only the direction with fewer query points
-  // runs, and the other is left out.  (Running both whenever a hull could
+  // Each direction alone bounds T*, and against a large hull its walk
+  // keeps many vertices in every box.  So a direction whose hull has at
+  // most kSmallHull vertices runs; when neither has, only the direction
+  // with fewer query points runs, and the other is left out.  (Running both whenever a hull could
   // serve gives other bounds, and on one input a search 20 % longer.)
   const bool byInside = small(outside) || (!small(inside) && reached_.size() <= outsideCount);
   const bool byOutside = small(inside) || (!small(outside) && !byInside);
@@ -972,21 +936,13 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   std::vector<Reach> reaching;
   if (byInside || cut)
     reaching = farthestReaches(cut ? kCutCandidates * failures : failures, fromTree_,
-                               [&](Index u) { return entered_[u] != 0; }, outside, tree_);
+                               [&](Index u) { return entered_[u] != 0; }, outside);
   const std::uint64_t fromInside = nth(reaching);
   // ... and, the partners being distinct, at least that many points outside
   // reach that far into S.
   std::vector<Reach> fromOutside;
-  if (byOutside) {
-    KdTree insideTree;
-    if (inside.empty()) {
-      std::vector<Point> points;
-      points.reserve(reached_.size());
-      for (const Index u : reached_) points.push_back(point(u));
-      insideTree = buildKdTree(points);
-    }
-    fromOutside = farthestReaches(failures, tree_, [&](Index p) { return tree_.available[p] != 0; }, inside, insideTree);
-  }
+  if (byOutside)
+    fromOutside = farthestReaches(failures, tree_, [&](Index p) { return tree_.available[p] != 0; }, inside);
   const std::uint64_t bound = !byInside    ? nth(fromOutside)
                               : !byOutside ? fromInside
                                            : std::min(fromInside, nth(fromOutside));
