@@ -62,21 +62,24 @@ std::vector<T> monotoneChain(std::size_t n, At at, Left left) {
   return hull;
 }
 
-// Sorts keys below 2^63.  Many keys go by digits of 11 bits, least significant
-// first, each pass a stable scatter by one digit, skipping a digit that
-// all keys share: along a curve nearly every point of a level is a hull
-// vertex, its sort was a fifth of the solve there, and a comparison sort
-// mispredicts about every other comparison of such keys.  Few keys go to
-// std::sort, which then costs less than six passes and their counts.
+// Sorts keys below 2^63, each x << 32 | y for offsets x and y below 2^31.
+// Many keys go by x alone, in radix passes of 11 bits, least significant
+// first, each a stable scatter by one digit, skipping a digit that all
+// keys share; then each run of keys with one x, in the order the passes
+// left them, by y.  Along a curve nearly every point of a relabel level is
+// a hull vertex, its sort was a fifth of the solve there, and a
+// comparison sort mispredicts about every other comparison of such keys;
+// ties in x are few except on grids and lines, whose runs std::sort
+// serves.  Few keys go to std::sort, which costs less than the passes.
 void sortKeys(std::vector<std::uint64_t>& keys) {
   constexpr std::size_t kRadixFrom = 1024;
   if (keys.size() < kRadixFrom) {
     std::sort(keys.begin(), keys.end());
     return;
   }
-  constexpr int kBits = 11, kDigits = 6;  // 66 bits cover the keys' 63
+  constexpr int kBits = 11, kDigits = 3;  // 33 bits cover x's 31
   constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-  const auto digit = [](std::uint64_t key, int d) { return (key >> (d * kBits)) & (kBuckets - 1); };
+  const auto digit = [](std::uint64_t key, int d) { return (key >> (32 + d * kBits)) & (kBuckets - 1); };
   std::vector<std::uint32_t> count(kDigits * kBuckets, 0);
   for (const std::uint64_t key : keys)
     for (int d = 0; d < kDigits; ++d) ++count[d * kBuckets + digit(key, d)];
@@ -88,6 +91,12 @@ void sortKeys(std::vector<std::uint64_t>& keys) {
     for (std::size_t b = 0; b < kBuckets; ++b) sum += std::exchange(start[b], sum);
     for (const std::uint64_t key : keys) other[start[digit(key, d)]++] = key;
     keys.swap(other);
+  }
+  for (std::size_t i = 0; i < keys.size();) {
+    std::size_t j = i + 1;
+    while (j < keys.size() && keys[j] >> 32 == keys[i] >> 32) ++j;
+    if (j - i > 1) std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
   }
 }
 
