@@ -858,22 +858,6 @@ FarthestPair farthestPair(const KdTree& a, const KdTree& b, std::uint64_t floor)
   return best;
 }
 
-void forEachLeaf(const KdTree& tree, const std::function<void(const KdNode&, Index, Index)>& visit) {
-  if (tree.size == 0) return;
-  std::array<Range, kStackDepth> stack;
-  std::size_t top = 0;
-  stack[top++] = {0, 0, tree.size};
-  while (top > 0) {
-    const Range r = stack[--top];
-    if (isLeaf(r)) {
-      visit(tree.nodes[r.node], r.lo, r.hi);
-      continue;
-    }
-    stack[top++] = highChild(r);
-    stack[top++] = lowChild(r);
-  }
-}
-
 void setAvailable(KdTree& tree, Index position, bool available) {
   if (static_cast<bool>(tree.available[position]) == available) return;
   tree.available[position] = available;

@@ -149,10 +149,6 @@ void forEachFarthest(const KdTree& tree, const std::vector<Point>& sources, cons
 // position kNone when there is none.
 Farthest farthest(const KdTree& tree, const Point& a, std::uint64_t floor);
 
-// Calls visit(box, lo, hi) for every leaf of the tree, the points at
-// positions lo .. hi - 1 in the box, in position order.
-void forEachLeaf(const KdTree& tree, const std::function<void(const KdNode&, Index, Index)>& visit);
-
 // The farthest pair of available points, one of each tree, among pairs at
 // squared distance >= floor; positions kNone when there is none.  The trees
 // hold the two sides of one instance, whose cross distances fit in 64 bits.

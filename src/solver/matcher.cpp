@@ -924,8 +924,8 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   // Each direction alone bounds T*, and against a large hull its walk
   // keeps many vertices in every box.  So a direction whose hull has at
   // most kSmallHull vertices runs; when neither has, only the direction
-  // with fewer query points runs, and the other is left out.  (Running both whenever a hull could
-  // serve gives other bounds, and on one input a search 20 % longer.)
+  // with fewer query points runs, and the other is left out.  (Running
+  // both always gives other bounds, and on one input a search 20 % longer.)
   const bool byInside = small(outside) || (!small(inside) && reached_.size() <= outsideCount);
   const bool byOutside = small(inside) || (!small(outside) && !byInside);
   const bool cut = size() >= kCutFrom && kCutCandidates * failures <= size() / kCutShare;
