@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -78,7 +79,7 @@ constexpr const char* kUsage =
     "                     (default 100), for sets of different sizes; the row\n"
     "                     then names the left size m\n"
     "  --anatomy          after each row, what one more solve did: probes,\n"
-    "                     stages' work and seconds\n"
+    "                     stages' work and seconds, and a line per probe\n"
     "  --write NAME N SEED  print that instance in the program's input format\n"
     "  --help             print this help\n";
 
@@ -325,6 +326,13 @@ void printAnatomy(const Instance& instance) {
               w.relabelled, w.gaps, w.bestFirstSearches, w.levelSearches, w.widestSearches, w.explored);
   std::printf("  seconds: estimate %.3f  trees %.3f  augment %.3f  Hall bounds %.3f  widest %.3f\n",
               a.estimate, a.trees, a.augment, a.bound, a.widest);
+  for (std::size_t k = 0; k < a.probeLog.size(); ++k) {
+    const ProbeRecord& p = a.probeLog[k];
+    std::printf("  probe %zu at %" PRIu64 ": unpaired %zu, greedy pairs %zu, left %zu (%zu proven)  relabels %zu"
+                "  pushes %zu  %.3f s\n",
+                k + 1, p.threshold, p.unpairedBefore, p.greedyPairs, p.unpairedAfter, p.failures, p.relabels,
+                p.pushes, p.seconds);
+  }
 }
 
 // Generates, solves, reads and checks one row and prints it; returns the

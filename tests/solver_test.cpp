@@ -87,6 +87,22 @@ TEST(Solver, TellsTheObserverOfEachStageAndProbe) {
             << c.n << " probe " << k << " at " << heard[k].threshold << ", answer " << answer;
       }
     }
+    // The anatomy's record of each probe tells the same story, and its
+    // relabels and pushes are all the solve's.
+    ASSERT_EQ(anatomy.probeLog.size(), anatomy.probes) << c.n;
+    EXPECT_EQ(anatomy.probeLog.front().unpairedBefore, c.n) << c.n;
+    std::size_t relabels = 0, pushes = 0;
+    for (std::size_t k = 0; k < anatomy.probeLog.size(); ++k) {
+      const auto& probe = anatomy.probeLog[k];
+      EXPECT_EQ(probe.threshold, heard[k + 1].threshold) << c.n << " probe " << k;
+      EXPECT_EQ(probe.unpairedAfter == 0, probe.threshold <= answer) << c.n << " probe " << k;
+      EXPECT_LE(probe.failures, probe.unpairedAfter) << c.n << " probe " << k;
+      EXPECT_LE(probe.greedyPairs, probe.unpairedBefore) << c.n << " probe " << k;
+      relabels += probe.relabels;
+      pushes += probe.pushes;
+    }
+    EXPECT_EQ(relabels, anatomy.work.relabels) << c.n;
+    EXPECT_EQ(pushes, anatomy.work.pushes) << c.n;
   }
 }
 

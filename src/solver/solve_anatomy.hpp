@@ -4,12 +4,26 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "bottleneck_pairing/bottleneck_pairing.hpp"
 #include "matcher.hpp"
 #include "solve_progress.hpp"
 
 namespace bottleneck_pairing {
+
+// One probe of the search, in the order they ran: its threshold and what
+// the matcher did there.
+struct ProbeRecord {
+  std::uint64_t threshold = 0;
+  std::size_t unpairedBefore = 0;  // points of the searched-from set unpaired as it began
+  std::size_t greedyPairs = 0;     // pairs the greedy pass made
+  std::size_t unpairedAfter = 0;   // left unpaired as it ended
+  std::size_t failures = 0;        // of those, the ones proven to have no augmenting path
+  std::size_t relabels = 0;
+  std::size_t pushes = 0;
+  double seconds = 0;              // its augment alone
+};
 
 struct SolveAnatomy {
   std::size_t probes = 0;     // thresholds at which a maximum pairing was made
@@ -23,6 +37,7 @@ struct SolveAnatomy {
   double augment = 0;   // making the pairings maximum
   double bound = 0;     // the Hall bounds
   double widest = 0;    // the widest searches that end the search
+  std::vector<ProbeRecord> probeLog;  // one per probe
 };
 
 // solve(), filling in the anatomy when it is not null and telling the

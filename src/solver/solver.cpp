@@ -347,10 +347,30 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   for (;;) {
     if (observer) observer({SolveStage::probing, a.probes, t, lastPerfect ? 0 : highUnpaired});
     ++a.probes;
+    // The probe's own record, kept only when an anatomy is asked for: the
+    // unpaired count takes a pass over the points.
+    ProbeRecord record;
+    MatcherWork before;
+    std::chrono::steady_clock::time_point started;
+    if (anatomy != nullptr) {
+      record.threshold = t;
+      record.unpairedBefore = m.unpaired();
+      before = m.work();
+      started = std::chrono::steady_clock::now();
+    }
     const std::size_t workBefore = probeWork();
     const std::size_t failures = m.augment(t);
     const std::size_t work = probeWork() - workBefore;
     clock.lap(&a.augment);
+    if (anatomy != nullptr) {
+      record.greedyPairs = m.work().greedyPairs - before.greedyPairs;
+      record.unpairedAfter = m.unpaired();
+      record.failures = failures;
+      record.relabels = m.work().relabels - before.relabels;
+      record.pushes = m.work().pushes - before.pushes;
+      record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      a.probeLog.push_back(record);
+    }
     if (failures == 0) {
       lo = m.smallestPair();
       assert(lo >= t && lo <= hi);
