@@ -67,8 +67,9 @@ std::vector<T> monotoneChain(std::size_t n, At at, Left left) {
 // first, each a stable scatter by one digit, skipping a digit that all
 // keys share; then each run of keys with one x, in the order the passes
 // left them, by y.  Along a curve nearly every point of a relabel level is
-// a hull vertex, its sort was a fifth of the solve there, and a
-// comparison sort mispredicts about every other comparison of such keys;
+// a hull vertex (on two concentric circles the levels' hulls were a
+// quarter of the solve, their sort a tenth), and a comparison sort
+// mispredicts about every other comparison of such keys;
 // ties in x are few except on grids and lines, whose runs std::sort
 // serves.  Few keys go to std::sort, which costs less than the passes.
 void sortKeys(std::vector<std::uint64_t>& keys) {

@@ -342,34 +342,34 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   std::uint64_t lastFailedAt = 0;
   std::size_t slowSteps = 0;
   std::uint64_t lastStep = 0;  // how far the last Hall step went below its probe
-  // What a probe cost: the points its searches entered and its relabels reached.
-  const auto probeWork = [&] { return m.work().explored + m.work().relabelled; };
   for (;;) {
     if (observer) observer({SolveStage::probing, a.probes, t, lastPerfect ? 0 : highUnpaired});
     ++a.probes;
-    // The probe's own record, kept only when an anatomy is asked for: the
-    // unpaired count takes a pass over the points.
+    // The probe's record, kept only when an anatomy is asked for.  Its
+    // unpaired counts take a pass over the points each, which the clock
+    // leaves out of every stage.
     ProbeRecord record;
-    MatcherWork before;
-    std::chrono::steady_clock::time_point started;
     if (anatomy != nullptr) {
       record.threshold = t;
       record.unpairedBefore = m.unpaired();
-      before = m.work();
-      started = std::chrono::steady_clock::now();
+      clock.restart();
     }
-    const std::size_t workBefore = probeWork();
+    const MatcherWork before = m.work();
+    const double augmentBefore = a.augment;
     const std::size_t failures = m.augment(t);
-    const std::size_t work = probeWork() - workBefore;
     clock.lap(&a.augment);
+    const MatcherWork& after = m.work();
+    // What the probe cost: the points its searches entered and its relabels reached.
+    const std::size_t work = after.explored + after.relabelled - before.explored - before.relabelled;
     if (anatomy != nullptr) {
-      record.greedyPairs = m.work().greedyPairs - before.greedyPairs;
+      record.greedyPairs = after.greedyPairs - before.greedyPairs;
       record.unpairedAfter = m.unpaired();
       record.failures = failures;
-      record.relabels = m.work().relabels - before.relabels;
-      record.pushes = m.work().pushes - before.pushes;
-      record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      record.relabels = after.relabels - before.relabels;
+      record.pushes = after.pushes - before.pushes;
+      record.seconds = a.augment - augmentBefore;
       a.probeLog.push_back(record);
+      clock.restart();
     }
     if (failures == 0) {
       lo = m.smallestPair();
