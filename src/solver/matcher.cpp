@@ -914,12 +914,11 @@ std::uint64_t Matcher::hallBound(std::size_t failures) const {
   // query per point, whose far disk's edge runs beside the circle.
   const std::size_t outsideCount = tree_.size - taken_.size();
   HullBuilder outsideHull(outsideCount);
-  HullBuilder insideHull(reached_.size());
   outsideHull.addAll(tree_.size, [&](std::size_t p) {
     return tree_.available[p] ? std::optional<Point>{{tree_.x[p], tree_.y[p]}} : std::nullopt;
   });
-  insideHull.addAll(reached_.size(), [&](std::size_t k) { return std::optional<Point>{point(reached_[k])}; });
-  const std::vector<Point> outside = outsideHull.take(), inside = insideHull.take();
+  const std::vector<Point> outside = outsideHull.take();
+  const std::vector<Point> inside = hullOf(reached_.size(), [&](std::size_t k) { return point(reached_[k]); });
   const auto small = [](const std::vector<Point>& hull) { return !hull.empty() && hull.size() <= kSmallHull; };
   // Each direction alone bounds T*, and against a large hull its walk
   // keeps many vertices in every box.  So a direction whose hull has at
