@@ -13,7 +13,15 @@
 namespace bottleneck_pairing {
 namespace {
 
-constexpr Index kLeafSize = 16;
+// Points per leaf.  A query's cost is mostly the boxes whose bounds it
+// tests on the way to the leaves that its disk's edge straddles, a few
+// hundred instructions each, where a point of a leaf costs one distance.
+// Along a curve the edge of a far disk runs beside the curve near the
+// antipode, tangent to it where the farthest point lies, and straddles a
+// long run of leaves: fewer, larger leaves pay there, and they leave fewer
+// nodes to hold.  Twice this costs more where a query ends within a leaf
+// or two.
+constexpr Index kLeafSize = 32;
 // Deep enough for any tree of up to 2^32 points: each level pushes at most
 // one pending sibling.
 constexpr std::size_t kStackDepth = 96;
