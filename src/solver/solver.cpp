@@ -418,16 +418,19 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
       weak = !bigStep && (failures >= lastUnpaired || slowSteps >= kSlowSteps);
       if (weak) slowSteps = 0;
       // Near T* the unpaired count falls about linearly with the threshold:
-      // from the last two failed probes, the secant's zero predicts T*.
+      // from the last two failed probes, the secant's zero predicts T*.  It
+      // takes what each probe left unpaired, not what it proved: a probe
+      // that stopped early proves only a few (often one), and a secant
+      // through that count lands just below the probe, a Hall step's worth.
       // `fallForFew` is how far the threshold falls on the secant for half
       // of kWidestSearches points fewer unpaired.
       std::uint64_t secant = 0;
       unsigned __int128 fallForFew = 0;
-      if (previousFailed && lastFailures > failures) {
+      if (previousFailed && lastUnpaired > highUnpaired) {
         const auto fall = static_cast<unsigned __int128>(lastFailedAt - t);
-        const auto drop = fall * failures / (lastFailures - failures);
+        const auto drop = fall * highUnpaired / (lastUnpaired - highUnpaired);
         secant = drop < t ? t - static_cast<std::uint64_t>(drop) : 0;
-        fallForFew = fall * (kWidestSearches / 2) / (lastFailures - failures);
+        fallForFew = fall * (kWidestSearches / 2) / (lastUnpaired - highUnpaired);
       }
       previousFailed = true;
       lastFailedAt = t;
