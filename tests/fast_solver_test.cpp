@@ -54,7 +54,7 @@ TEST(FastSolver, AgreesWithThePlainMethodOnUnequalSizes) {
   }
 }
 
-// From 4 000 points in the smaller set on, the solver starts from a solved
+// From 1 000 points in the smaller set on, the solver starts from a solved
 // sample and is guided by it; too large for the plain method, these are
 // proven by their certificates.
 TEST(FastSolver, ProvesItsAnswersOnLargeUnequalSizes) {
@@ -62,7 +62,8 @@ TEST(FastSolver, ProvesItsAnswersOnLargeUnequalSizes) {
     std::size_t left, right;
     Layout layout;
   } cases[] = {{4000, 9000, Layout::wideRange}, {9000, 4000, Layout::clusters},
-               {4100, 4200, Layout::smallGrid}, {6000, 4000, Layout::collinear}};
+               {4100, 4200, Layout::smallGrid}, {6000, 4000, Layout::collinear},
+               {1000, 2600, Layout::clusters}};
   for (const auto& c : cases) {
     const auto instance = randomInstance(c.left + c.right, c.left, c.right, c.layout);
     const auto pairing = bottleneck_pairing::solve(instance.left, instance.right);
@@ -73,7 +74,7 @@ TEST(FastSolver, ProvesItsAnswersOnLargeUnequalSizes) {
 
 // A set may span farther than any squared distance in 64 bits holds, as
 // long as every pair across the sets stays within: here the left points lie
-// in two groups 6 * 10^9 apart, the right ones between them.  From 4 000
+// in two groups 6 * 10^9 apart, the right ones between them.  From 1 000
 // points on, the guide compares points of one set with each other too.
 TEST(FastSolver, ProvesItsAnswersWhenOneSetSpansBeyondSquaredRange) {
   std::mt19937_64 random(7);

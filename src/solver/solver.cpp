@@ -11,7 +11,7 @@
 // Idea: search mostly down from above with a pairing that only grows.  No
 // point that must be paired can be paired farther than its farthest point of
 // the other set, so the smallest such distance bounds T* from above.  From
-// 4 000 points on, the first probe is just above the answer for every
+// 1 000 points on, the first probe is just above the answer for every
 // twentieth point of each set, which lands within a percent or so of T*.  At each
 // threshold t the matcher grows the pairing (matcher.hpp).  When it is not
 // perfect, the Hall set of the points it proved unpairable bounds T* again,
@@ -108,9 +108,12 @@ std::uint64_t upperBound(const KdTree& from, const KdTree& to, const std::vector
 // fraction of a percent of T*, where the farthest-partner bound may be twice
 // too high.  It tends to fall short on smooth inputs, whose optimum grows
 // with n, and a sample too small is not worth its probe: kInfinity below
-// 4 000 points.  Down to there it pays on clustered and curved inputs, whose
-// descent from the farthest-partner bound may take dozens of failed probes,
-// each costly.
+// 1 000 points, a sample of 50.  Down to there it pays on clustered and
+// curved inputs, whose descent from the farthest-partner bound may take
+// dozens of failed probes, each costly: from 1 000 to 3 000 points it takes
+// a third to a half off clustered, mixed-scale and circle sets.  On smooth
+// ones (uniform sets, a set against its own copy) the short estimate costs
+// a perfect probe or two, up to twice the time there, which is small.
 // The sample keeps the sets' proportions, so that it is paired the way the
 // whole is, and it keeps them in every region too: each subtree of either
 // tree holds a range of positions, of which the sample takes a twentieth
@@ -129,7 +132,7 @@ struct Sample {
 constexpr std::size_t kSampleEvery = 20;
 
 Sample estimate(const KdTree& left, const KdTree& right) {
-  constexpr std::size_t kSampleFrom = 4000;
+  constexpr std::size_t kSampleFrom = 1000;
   Sample result;
   if (std::min(left.size, right.size) < kSampleFrom) return result;
   const auto sample = [](const KdTree& tree) {
