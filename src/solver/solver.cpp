@@ -326,13 +326,16 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // curves, where both bounds sit at a geometric extreme that the answer
   // does not reach, the answer lies a small part of the way up from the
   // estimate, and a probe at the bound leaves thousands unpaired.  The first
-  // probe goes a quarter of the way up, or the margin, whichever is less:
+  // probe goes an eighth of the way up, or the margin, whichever is less:
   // a little above the answer more often than not, and a probe that lands
-  // below it, perfect but costly near T*, climbs by the same step.  On
-  // uniform sets the two gaps differ, by far and either way, and the
-  // rule above stands.
+  // below it, perfect but costly near T*, climbs by the same step.  (Along
+  // lines, curves and the edge of a square the answer lies 2 to 11 % of
+  // the way up; a probe a quarter of the way up left from twice to dozens
+  // of times as many points unpaired there, each a long path's worth of
+  // work.)  On uniform sets the two gaps differ, by far and either way, and
+  // the rule above stands.
   const auto withinATenth = [](std::uint64_t x, std::uint64_t y) { return (x > y ? x - y : y - x) <= y / 10; };
-  if (const std::uint64_t step = std::min(margin, (hi - guess) / 4);
+  if (const std::uint64_t step = std::min(margin, (hi - guess) / 8);
       step > 0 && withinATenth(sample.bound - guess, hi - guess)) {
     rise = step;
     t = guess + step;
