@@ -31,6 +31,7 @@ struct SolveAnatomy {
   std::size_t secants = 0;     // and probes placed by the secant of the last two
   MatcherWork work;
   std::uint64_t firstBound = kInfinity;  // the farthest-partner bound the search starts below
+  std::uint64_t guess = kInfinity;       // the sample's answer it starts from, kInfinity without a sample
   // Seconds per stage.
   double estimate = 0;  // solving a sample for the first threshold
   double trees = 0;     // the 2-d trees, the first bound and the matcher

@@ -124,6 +124,7 @@ std::uint64_t upperBound(const KdTree& from, const KdTree& to, const std::vector
 struct Sample {
   std::uint64_t squared = kInfinity;  // kInfinity: no sample
   std::uint64_t bound = kInfinity;    // the sample's own farthest-partner bound
+  std::uint64_t inner = kInfinity;    // the sample's own estimate, from a sample of it
   std::vector<Point> left, right;
   std::vector<std::size_t> partner;
 };
@@ -151,6 +152,7 @@ Sample estimate(const KdTree& left, const KdTree& right) {
   Pairing pairing = solve(result.left, result.right, &anatomy);
   result.squared = static_cast<std::uint64_t>(pairing.squared);
   result.bound = anatomy.firstBound;
+  result.inner = anatomy.guess;
   result.partner = std::move(pairing.partner);
   return result;
 }
@@ -264,6 +266,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   clock.lap(&a.trees);
   const Sample sample = estimate(leftTree, rightTree);
   const std::uint64_t guess = sample.squared;
+  a.guess = guess;
   clock.lap(&a.estimate);
   // With equal sizes every point of both sets is paired: search from the
   // more constrained set, the one whose point sets the bound.  Otherwise
@@ -311,13 +314,26 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   std::size_t lastUnpaired = n;  // what the last failed probe left unpaired
   std::uint64_t gallop = 0;
   // The first probe is just above an estimate when there is one, so that it
-  // most likely fails with a Hall bound close to T*.
-  const std::uint64_t margin = guess < hi ? guess / 200 : 0;
-  // When the bound lies within 8 % above the estimate, it is the better
-  // first probe: the estimate tends to fall short on smooth inputs, whose
-  // answer then lies in that narrow range just below the bound, where a
-  // probe leaves few points unpaired (and a perfect one ends the search).
-  // Climbing to it from the estimate would take several perfect probes.
+  // most likely fails with a Hall bound close to T*: by a two-hundredth of
+  // it, or by half what the sample's own estimate, from a sample of the
+  // sample, missed the sample's answer by, if that is less (but not below
+  // a two-thousandth).  The smaller sample errs the same way and more, so
+  // where it came that close, the estimate is closer still: on clusters
+  // of clusters it may land within a thousandth of a percent of T*, where
+  // a probe half a percent above it left 948 points unpaired, in a search
+  // of nine probes; on tight groups of unequal counts, where both samples
+  // overshoot alike, the first probe overshoots that much less.
+  std::uint64_t margin = guess < hi ? guess / 200 : 0;
+  if (margin > 0 && sample.inner != kInfinity) {
+    const std::uint64_t missed = sample.inner > guess ? sample.inner - guess : guess - sample.inner;
+    margin = std::clamp(missed / 2, guess / 2000, margin);
+  }
+  // When the bound lies within 16 margins above the estimate (8 % at
+  // most), it is the better first probe: the estimate tends to fall short
+  // on smooth inputs, whose answer then lies in that narrow range just
+  // below the bound, where a probe leaves few points unpaired (and a
+  // perfect one ends the search).  Climbing to it from the estimate would
+  // take several perfect probes.
   std::uint64_t t = guess < hi && hi - guess > 16 * margin ? guess + margin : hi;
   std::uint64_t rise = margin;
   // But when the estimate, the sample's answer, lies as far below the
