@@ -75,11 +75,11 @@ TEST(Distributions, PairingAndCertificateHoldUpToTwoThousandPoints) {
 // whose every pair ties the answer, the estimate plus its margin passes the
 // upper bound itself, and on the two rings T* lies where far pairs exist
 // only in a narrow band, so that probes stop with some points still live.
-// On the three rings at 20 000 points (seed 26) and the two rings (seed 7)
-// the sample's answer lies as far below its own bound as the estimate lies
-// below the whole's, and the first probe goes a small step above the
-// estimate instead of to the bound; on the two rings at 8 000 points
-// (seed 12) that probe is perfect, and the search climbs by the same step.
+// On the three rings at 20 000 points (seed 26) and the two rings at 8 000
+// (seed 1) and 20 000 (seed 7) the sample's answer lies as far below its
+// own bound as the estimate lies below the whole's, and the first probe
+// goes a small step above the estimate instead of to the bound; on the two
+// rings that probe is perfect, and the search climbs by the same step.
 // On the mixed scales at 20 000 points (seed 23) the first probe leaves
 // more than a sixteenth unpaired before any probe has succeeded: the search
 // halves the gap, and the next probe is at the estimate, from an empty
@@ -91,8 +91,8 @@ TEST(Distributions, AnswersFromAnEstimatedStartHoldUp) {
     const char* name;
     std::size_t n;
     std::uint64_t seed;
-  } cases[] = {{"uniform", 8000, 7},    {"clusters", 8000, 7},   {"ladder", 8000, 7},
-               {"two-rings", 8000, 7},  {"two-rings", 8000, 12}, {"circles", 20000, 26},
+  } cases[] = {{"uniform", 8000, 3},    {"clusters", 8000, 7},   {"ladder", 8000, 7},
+               {"two-rings", 8000, 7},  {"two-rings", 8000, 1}, {"circles", 20000, 26},
                {"two-rings", 20000, 7}, {"mixed-scales", 20000, 23}, {"half-annulus", 8000, 1}};
   for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(expectProved(c.name, c.n, c.seed));
 }
