@@ -319,15 +319,14 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // sample, missed the sample's answer by, if that is less (but not below
   // a two-thousandth).  The smaller sample errs the same way and more, so
   // where it came that close, the estimate is closer still: on clusters
-  // of clusters it may land within a thousandth of a percent of T*, where
-  // a probe half a percent above it left 948 points unpaired, in a search
-  // of nine probes; on tight groups of unequal counts, where both samples
-  // overshoot alike, the first probe overshoots that much less.
+  // of clusters it may land within a few thousandths of a percent of T*,
+  // where a probe half a percent above it left 948 points unpaired, in a
+  // search of nine probes; on tight groups of unequal counts, where both
+  // samples overshoot alike, the first probe overshoots that much less.
+  const auto apart = [](std::uint64_t x, std::uint64_t y) { return x > y ? x - y : y - x; };
   std::uint64_t margin = guess < hi ? guess / 200 : 0;
-  if (margin > 0 && sample.inner != kInfinity) {
-    const std::uint64_t missed = sample.inner > guess ? sample.inner - guess : guess - sample.inner;
-    margin = std::clamp(missed / 2, guess / 2000, margin);
-  }
+  if (margin > 0 && sample.inner != kInfinity)
+    margin = std::clamp(apart(sample.inner, guess) / 2, guess / 2000, margin);
   // When the bound lies within 16 margins above the estimate (8 % at
   // most), it is the better first probe: the estimate tends to fall short
   // on smooth inputs, whose answer then lies in that narrow range just
@@ -350,7 +349,7 @@ Pairing solve(std::span<const Point> left, std::span<const Point> right, SolveAn
   // of times as many points unpaired there, each a long path's worth of
   // work.)  On uniform sets the two gaps differ, by far and either way, and
   // the rule above stands.
-  const auto withinATenth = [](std::uint64_t x, std::uint64_t y) { return (x > y ? x - y : y - x) <= y / 10; };
+  const auto withinATenth = [&](std::uint64_t x, std::uint64_t y) { return apart(x, y) <= y / 10; };
   if (const std::uint64_t step = std::min(margin, (hi - guess) / 8);
       step > 0 && withinATenth(sample.bound - guess, hi - guess)) {
     rise = step;
