@@ -517,6 +517,46 @@ bool Matcher<R>::searchByLevels(Index root, std::uint64_t t) {
   return true;
 }
 
+// Sets via_ along the path that ends at the free tree point `end` of a
+// widest search: a tree point that a level took records only the level
+// (takenBy, in the order of taken_; kNone when via_ is set already), and
+// a scan of the level finds a point of it that reaches the tree point at
+// the level's value.
+template <Relation R>
+void Matcher<R>::linkPath(Index end, const std::vector<WidestLevel>& levels, const std::vector<Index>& takenBy) {
+  assert(takenBy.size() == taken_.size());
+  // The level that took a tree point on the path: by a search of the taken
+  // points sorted by position when they are few, else from an array over
+  // the tree.
+  std::vector<std::pair<Index, Index>> byPosition;
+  std::vector<Index> byTree;
+  if (taken_.size() <= tree_.size / kFewTaken) {
+    for (std::size_t k = 0; k < taken_.size(); ++k) byPosition.emplace_back(taken_[k], takenBy[k]);
+    std::sort(byPosition.begin(), byPosition.end());
+  } else {
+    byTree.assign(tree_.size, kNone);
+    for (std::size_t k = 0; k < taken_.size(); ++k) byTree[taken_[k]] = takenBy[k];
+  }
+  const auto levelOf = [&](Index p) {
+    if (!byTree.empty()) return byTree[p];
+    const auto it = std::lower_bound(byPosition.begin(), byPosition.end(), std::pair<Index, Index>{p, 0});
+    assert(it != byPosition.end() && it->first == p);
+    return it->second;
+  };
+  for (Index p = end;;) {
+    if (const Index taker = levelOf(p); taker != kNone) {
+      const WidestLevel& level = levels[taker];
+      std::size_t k = level.begin;
+      while (k < level.end && !counts<R>(squaredTo(tree_, point(reached_[k]), p), level.value)) ++k;
+      assert(k < level.end);
+      via_[p] = reached_[k];
+    }
+    const Index u = via_[p];
+    if (partner_[u] == kNone) break;
+    p = partner_[u];
+  }
+}
+
 // A search for the widest path in the order of the values a path can reach,
 // as Dijkstra's is in the order of distance.  Everything that the points
 // reached so far, C, reach at the current value v is taken at once, a level
@@ -532,13 +572,7 @@ std::uint64_t Matcher<R>::augmentWidest(std::uint64_t cap) {
   assert(reached_.empty() && taken_.empty() && unpaired() > 0);
   ++work_.widestSearches;
   takenInBulk_ = true;
-  // A range of reached_ and the value it was searched from at: some point
-  // of the range is at least that far from each tree point it took.
-  struct Level {
-    std::size_t begin, end;
-    std::uint64_t value;
-  };
-  std::vector<Level> levels;
+  std::vector<WidestLevel> levels;
   // Per tree point taken, in the order of taken_: the level that took it,
   // or kNone when one farthest pair did, whose point of `from` is then in
   // via_ already.
@@ -633,36 +667,7 @@ std::uint64_t Matcher<R>::augmentWidest(std::uint64_t cap) {
     spread(head, next.squared);
   }
   if (marking) makeAllAvailable(fromTree_);
-  // The level that took a tree point on the path: by a search of the taken
-  // points sorted by position when they are few, else from an array over
-  // the tree.
-  std::vector<std::pair<Index, Index>> byPosition;
-  std::vector<Index> byTree;
-  if (taken_.size() <= tree_.size / kFewTaken) {
-    for (std::size_t k = 0; k < taken_.size(); ++k) byPosition.emplace_back(taken_[k], takenBy[k]);
-    std::sort(byPosition.begin(), byPosition.end());
-  } else {
-    byTree.assign(tree_.size, kNone);
-    for (std::size_t k = 0; k < taken_.size(); ++k) byTree[taken_[k]] = takenBy[k];
-  }
-  const auto levelOf = [&](Index p) {
-    if (!byTree.empty()) return byTree[p];
-    const auto it = std::lower_bound(byPosition.begin(), byPosition.end(), std::pair<Index, Index>{p, 0});
-    assert(it != byPosition.end() && it->first == p);
-    return it->second;
-  };
-  for (Index p = end;;) {
-    if (const Index taker = levelOf(p); taker != kNone) {
-      const Level& level = levels[taker];
-      std::size_t k = level.begin;
-      while (k < level.end && squaredTo(tree_, point(reached_[k]), p) < level.value) ++k;
-      assert(k < level.end);
-      via_[p] = reached_[k];
-    }
-    const Index u = via_[p];
-    if (partner_[u] == kNone) break;
-    p = partner_[u];
-  }
+  linkPath(end, levels, takenBy);
   assert(widest <= cap);
   flipPath(end);
   reopen();
@@ -671,44 +676,62 @@ std::uint64_t Matcher<R>::augmentWidest(std::uint64_t cap) {
 
 // The widest search of the near relation: Prim's growth of C, the points
 // reached so far, by the nearest pair that leaves it.  Everything that C
-// reaches at the current value is taken at once, a query per point, as a
-// relabel takes a level; then each point of C waits in a heap with its
-// nearest available tree point, the nearest wait goes first, and one whose
-// tree point another has taken since is asked again (availability only
-// shrinks, so a wait whose point is still there is still its point's
-// nearest).  A tree point taken enters its partner, which spreads at the
-// value in turn.  The value of the widest path is the largest pair taken
-// when the first free tree point is: below that, C had no pair leaving it,
-// and every pair on the path is at most it.
+// reaches at the current value is taken at once, a level at a time, as a
+// relabel takes a level (takeNearFromAny); then each point of C waits in a
+// heap with its nearest available tree point, the nearest wait goes first,
+// and one whose tree point another has taken since is asked again
+// (availability only shrinks, so a wait whose point is still there is still
+// its point's nearest).  A tree point taken enters its partner, which
+// spreads at the value in turn.  The value of the widest path is the
+// largest pair taken when the first free tree point is: below that, C had
+// no pair leaving it, and every pair on the path is at most it.
+//
+// Most of C lies inside, far from any point still available, and the
+// search mostly ends a little above `cap`: a point first asks only within
+// twice the current value's distance, and one with nothing there waits as
+// "nothing below" that bound, to ask again, farther, only if the search
+// climbs that far.
 template <Relation R>
 std::uint64_t Matcher<R>::augmentNearest(std::uint64_t cap) {
   assert(reached_.empty() && taken_.empty() && unpaired() > 0);
   ++work_.widestSearches;
   takenInBulk_ = true;
-  using Wait = std::tuple<std::uint64_t, Index, Index>;  // value, point of `from`, tree point
+  // A wait: a value, the point of `from`, and its nearest tree point at
+  // that value; or kNone, when no tree point is at or below value - 1.
+  using Wait = std::tuple<std::uint64_t, Index, Index>;
   std::priority_queue<Wait, std::vector<Wait>, std::greater<>> waits;
-  const auto wait = [&](Index u) {
-    const Farthest nearest = farthest<R>(tree_, point(u), kInfinity);
-    if (nearest.position != kNone) waits.push({std::max(cap, nearest.squared), u, nearest.position});
+  const auto farther = [](std::uint64_t squared) { return squared > kInfinity / 4 ? kInfinity : 4 * squared; };
+  const auto wait = [&](Index u, std::uint64_t bound) {
+    const Farthest nearest = farthest<R>(tree_, point(u), bound);
+    if (nearest.position != kNone)
+      waits.push({std::max(cap, nearest.squared), u, nearest.position});
+    else if (bound != kInfinity)
+      waits.push({bound + 1, u, kNone});
   };
+  std::vector<WidestLevel> levels;
+  std::vector<Index> takenBy;
   Index end = kNone;
   std::uint64_t widest = cap;
-  // Takes what reached_[head ...] reach at `widest`, entering the owners,
-  // until a free tree point is taken; then every point entered waits.
   const auto spread = [&](std::size_t head) {
-    for (; head < reached_.size() && end == kNone; ++head) {
-      const Index u = reached_[head];
+    while (head < reached_.size() && end == kNone) {
+      const std::size_t stop = reached_.size();
+      const auto level = static_cast<Index>(levels.size());
+      levels.push_back({head, stop, widest});
       found_.clear();
-      takeFar<R>(tree_, point(u), widest, found_);
+      takeNearFromAny(tree_, fromTree_, std::span<const Index>(reached_).subspan(head, stop - head), widest, found_);
+      head = stop;
+      // Every point the walk took is used up, the ones after a free one too.
       taken_.insert(taken_.end(), found_.begin(), found_.end());
+      takenBy.resize(taken_.size(), level);
       for (const Index p : found_) {
-        via_[p] = u;
-        if (owner_[p] == kNone) {
+        const Index next = owner_[p];
+        if (next == kNone) {
           end = p;
           break;
         }
         // A point of `from` is reached only through its partner, once.
-        enter(owner_[p]);
+        assert(!entered_[next]);
+        enter(next);
       }
     }
   };
@@ -717,20 +740,22 @@ std::uint64_t Matcher<R>::augmentNearest(std::uint64_t cap) {
   std::size_t waiting = 0;  // reached_[0 .. waiting) wait in the heap
   spread(0);
   while (end == kNone) {
-    for (; waiting < reached_.size(); ++waiting) wait(reached_[waiting]);
+    // Nothing available is at `widest` or nearer to C now.
+    for (; waiting < reached_.size(); ++waiting) wait(reached_[waiting], widest == 0 ? kInfinity : farther(widest));
     // The tree has a free point, which every point of C may take, until
     // the path ends.
     assert(!waits.empty());
     const auto [value, u, p] = waits.top();
     waits.pop();
-    if (!tree_.available[p]) {
-      wait(u);
+    if (p == kNone || !tree_.available[p]) {
+      wait(u, farther(std::max(value, widest)));
       continue;
     }
     widest = std::max(widest, value);
     take(p);
+    takenBy.push_back(kNone);
     via_[p] = u;
-    wait(u);
+    wait(u, farther(widest));
     if (owner_[p] == kNone) {
       end = p;
       break;
@@ -739,6 +764,7 @@ std::uint64_t Matcher<R>::augmentNearest(std::uint64_t cap) {
     enter(owner_[p]);
     spread(head);
   }
+  linkPath(end, levels, takenBy);
   flipPath(end);
   reopen();
   return widest;
@@ -878,7 +904,7 @@ typename Matcher<R>::Relabelled Matcher<R>::globalRelabel(std::uint64_t t, bool 
 // relabel as `window` pushes, the window's average cost per path so far is
 // (window + pushes) / paths; once the pushes since the last path exceed
 // that, and exceed what the deepest live point's own path takes, a fresh
-// relabel is the cheaper way to the next path.  (Near a tight cut a
+// relabel is the cheaper way to the next path (far only; see stalled).  (Near a tight cut a
 // window's paths often all come in its first tenth.)
 template <Relation R>
 bool Matcher<R>::pushRelabel(std::uint64_t t) {
@@ -940,6 +966,11 @@ bool Matcher<R>::pushRelabel(std::uint64_t t) {
   };
   const auto stalled = [&] {
     const std::size_t idle = pushes - lastPath;
+    // Near, where paths run long and the relabels are the cost, a window
+    // runs to its end: a path that comes late in it still costs less than
+    // the relabel that a stall would start (stopping at stalls took twice
+    // as long on uniform and curved sets, and no less anywhere).
+    if constexpr (R == Relation::near) return false;
     return paths > 0 && idle > 2 * std::size_t{deepest} && idle * paths > window + pushes;
   };
   relabel();
@@ -1083,21 +1114,24 @@ std::uint64_t Matcher<R>::hallBound(std::size_t failures) const {
 // least as far as its nearest point there, so T* is at least the
 // failures-th smallest of those distances over S, each beyond the
 // threshold since the failed explorations took every point near enough.
-// One nearest query per point of S, with the used-up points unavailable.
+// One nearest query per point of S, with the used-up points unavailable,
+// each bounded by the failures-th smallest found so far.
 template <Relation R>
 std::uint64_t Matcher<R>::nearHallBound(std::size_t failures) const {
   assert(failures > 0 && reached_.size() >= failures);
-  std::vector<std::uint64_t> nearest;
-  nearest.reserve(reached_.size());
+  // The `failures` smallest so far, the largest on top: a query asks only
+  // that near, and most of S, inside, has nothing available so near.
+  std::priority_queue<std::uint64_t> smallest;
   for (const Index u : reached_) {
-    // Outside is never empty: it holds more points than S has partners.
-    const Farthest f = farthest<R>(tree_, point(u), kInfinity);
-    assert(f.position != kNone);
-    nearest.push_back(f.squared);
+    const std::uint64_t bound = smallest.size() < failures ? kInfinity : smallest.top();
+    const Farthest f = farthest<R>(tree_, point(u), bound);
+    if (f.position == kNone) continue;
+    smallest.push(f.squared);
+    if (smallest.size() > failures) smallest.pop();
   }
-  const auto nth = nearest.begin() + static_cast<std::ptrdiff_t>(failures - 1);
-  std::nth_element(nearest.begin(), nth, nearest.end());
-  return *nth;
+  // Outside is never empty: it holds more points than S has partners.
+  assert(smallest.size() == failures);
+  return smallest.top();
 }
 
 // The `failures` points of S that need partners outside need distinct

@@ -53,9 +53,9 @@
 // it reaches, the hull's h vertices and the b boxes they straddle (near:
 // the boxes that the reached points' disks meet, a list per box); a push
 // O(log n) plus the boxes its query straddles; a widest search about a
-// relabel's work and one farthest pair per value it passes (near: a near
-// query per point it reaches, and two nearest queries per pair it takes
-// beyond the current value); the cut's matching O(E log E) for the E pairs
+// relabel's work and one farthest pair per value it passes (near: a
+// relabel's work, and a nearest query, bounded, per point it reaches and
+// per pair it takes beyond the current value); the cut's matching O(E log E) for the E pairs
 // it collects; memory O(n).
 #pragma once
 
@@ -206,6 +206,14 @@ class Matcher {
   };
   Relabelled globalRelabel(std::uint64_t t, bool keepOld);
   std::uint64_t augmentNearest(std::uint64_t cap);
+  // A level of a widest search: a range of reached_ and the value it was
+  // searched from at, which some point of the range meets with each tree
+  // point it took.
+  struct WidestLevel {
+    std::size_t begin, end;
+    std::uint64_t value;
+  };
+  void linkPath(Index end, const std::vector<WidestLevel>& levels, const std::vector<Index>& takenBy);
   std::uint64_t nearHallBound(std::size_t failures) const;
   Point point(Index u) const { return {fromTree_.x[u], fromTree_.y[u]}; }
   std::uint64_t reach(Index u) const;
