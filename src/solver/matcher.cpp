@@ -36,6 +36,12 @@ constexpr std::size_t kFewUnpaired = 2;
 // pushes.  Never fewer than kMinimumWindow, below which a relabel costs
 // more than the pushes it guides.
 constexpr std::size_t kPointsPerPush = 16;
+// Near, where the relabels are the cost and paths run long, the window is
+// eight times as long: stale labels cost fewer pushes than the relabels
+// that would refresh them (on uniform, curved and ring sets a window of a
+// sixteenth took up to half again as long as this one; a window as long
+// as the relabel's reach, longer again on clustered and collinear ones).
+constexpr std::size_t kNearPointsPerPush = 2;
 // A best-first search that has entered more than this share of the points
 // is done again by levels: near a tight cut it explores most of the graph,
 // a far point's query and a heap entry at a time.
@@ -947,7 +953,7 @@ bool Matcher<R>::pushRelabel(std::uint64_t t) {
   };
   const auto relabel = [&] {
     const Relabelled relabelled = globalRelabel(t, keepOld);
-    window = std::max(kMinimumWindow, relabelled.reached / kPointsPerPush);
+    window = std::max(kMinimumWindow, relabelled.reached / (R == Relation::near ? kNearPointsPerPush : kPointsPerPush));
     deepest = relabelled.deepest;
     countLabels();
     keepOld = true;

@@ -9,7 +9,9 @@
 // threshold, and the search runs on scores, larger the harder, so that one
 // body serves both (see scoreOf); "above" and "below" then read in scores.
 // The first bound there is the largest distance from a point to its
-// nearest partner, a bound from below on T*.
+// nearest partner, a bound from below on T*; the first probe goes a
+// little below the answer for every twentieth point, as max-min's goes a
+// little above it, but with no guide from its pairing.
 //
 // Sets of different sizes are searched from the smaller one, which is paired
 // whole; the larger one's points may stay unpaired, so every bound below
@@ -148,7 +150,9 @@ std::uint64_t firstBound(const KdTree& from, const KdTree& to, const std::vector
 // to within one point.  A random sample would miscount each region by
 // about the square root of its sample size, and where T* turns on how many
 // points of each set a region holds (groups, circles), that noise alone
-// puts the sample's answer in another regime.
+// puts the sample's answer in another regime.  Min-max takes the same
+// sample, where geometry sets T* (gaps between groups, rings and curves);
+// where density does, the sample's answer lies some times above it.
 struct Sample {
   std::uint64_t squared = kInfinity;  // kInfinity: no sample
   std::uint64_t bound = kInfinity;    // the sample's own first bound
@@ -163,11 +167,6 @@ constexpr std::size_t kSampleEvery = 20;
 Sample estimate(const KdTree& left, const KdTree& right, Objective objective) {
   constexpr std::size_t kSampleFrom = 1000;
   Sample result;
-  // Pairs as short as possible are a matter of density, not of extent: a
-  // twentieth of the points lies about twenty times as sparse, and its
-  // answer as far above T* (three and a half times it on uniform sets).
-  // The nearest-partner bound starts that search instead.
-  if (objective == Objective::minMax) return result;
   if (std::min(left.size, right.size) < kSampleFrom) return result;
   const auto sample = [](const KdTree& tree) {
     // The middle position of each of m equal stretches of the tree's order.
@@ -337,7 +336,9 @@ Pairing solveIn(std::span<const Point> left, std::span<const Point> right, Solve
   const std::size_t n = std::min(left.size(), right.size());
   Matcher<R> m(std::move(fromLeft ? rightTree : leftTree), std::move(fromLeft ? leftTree : rightTree),
                fromLeft ? rightHull : leftHull);
-  if (guess != kInfinity) {
+  // Near, a sample point's partner lies as far off as the sample's answer,
+  // beyond T* where that is a matter of density: no guide.
+  if (R == Relation::far && guess != kInfinity) {
     Guide guide = guideFrom(sample, m.fromTree(), fromLeft);
     m.setGuide(std::move(guide.points), guide.index);
   }
@@ -402,9 +403,21 @@ Pairing solveIn(std::span<const Point> left, std::span<const Point> right, Solve
   // the rule above stands.
   const auto withinATenth = [&](std::uint64_t x, std::uint64_t y) { return apart(x, y) <= y / 10; };
   if (const std::uint64_t step = std::min(margin, (hi - guess) / 8);
-      step > 0 && withinATenth(sampleBound - guess, hi - guess)) {
+      R == Relation::far && step > 0 && withinATenth(sampleBound - guess, hi - guess)) {
     rise = step;
     t = guess + step;
+  }
+  // Near, the sample's answer is T*'s to within a few percent where
+  // geometry sets it (gaps between clusters, rings and curves: 0.98 to
+  // 1.03 of it on most families measured, 0.68 on tight groups of unequal
+  // counts), and some times it where density does (3.6 on uniform sets,
+  // whose sample is twenty times as sparse).  The first probe goes a
+  // thirty-second below it, where it most likely fails with a few points
+  // unpaired in the first case; in the second it is perfect, cheaply so
+  // far above T*, and the search halves down from it (see below).
+  if (R == Relation::near) {
+    margin = 0;
+    t = guess < hi ? std::min(hi, score(guessSquared - guessSquared / 32)) : hi;
   }
   bool lastPerfect = false;
   bool failedOnce = false;
@@ -529,7 +542,7 @@ Pairing solveIn(std::span<const Point> left, std::span<const Point> right, Solve
         // failed probe left thousands unpaired in a hard remainder, where
         // the guided greedy pass pairs nearly all at the estimate.  (Once:
         // that probe either succeeds or bounds T* below the estimate.)
-        if (lowPairing.empty() && guess > lo && guess < hi) {
+        if (R == Relation::far && lowPairing.empty() && guess > lo && guess < hi) {
           t = guess;
           m.restore(std::vector<Index>(n, kNone));
         } else if (R == Relation::near && lowPairing.empty()) {
@@ -569,13 +582,13 @@ Pairing solveIn(std::span<const Point> left, std::span<const Point> right, Solve
         continue;
       }
     }
-    if (lastPerfect && !failedOnce) {
+    if (R == Relation::far && lastPerfect && !failedOnce) {
       // The estimate was low: climb from the perfect pairing, by twice as
       // much each time, until a probe fails; or try the upper bound once it
       // is that close.
       t = rise > 0 && hi - lo > rise ? lo + rise : hi;
       rise *= 2;
-    } else if (lastPerfect && !weak && !bisecting) {
+    } else if (lastPerfect && !weak && !bisecting && failedOnce) {
       // The Hall steps were gaining: take one from the best upper bound.
       t = hi;
     } else {
