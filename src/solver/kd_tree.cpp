@@ -782,22 +782,21 @@ void farthestBelow(const KdTree& tree, SourceWalk& walk, const FarthestVisitor& 
 
 }  // namespace
 
-// takeNearFromAny below r, for the sources lists[begin .. end), positions
-// in `from`, which include every source whose near disk meets r's box.  A
+// takeNearFromAny below r, for the sources lists[begin .. end), which
+// include every source whose near disk meets r's box.  A
 // depth that filters moves the sources that still meet its box to the
 // front of its range; as in takeFarFromAnyBelow, only every other depth
 // filters (and every leaf): a filter costs a test per source, and a box's
 // list still holds most of what its grandchild's does.  Returns how many
 // points it took.
-Index takeNearFromAnyBelow(KdTree& tree, const KdTree& from, std::vector<Index>& lists,
+Index takeNearFromAnyBelow(KdTree& tree, std::vector<Point>& lists,
                            std::uint64_t threshold, std::vector<Index>& out, Range r, std::size_t begin,
                            std::size_t end, bool filter) {
   KdNode& node = tree.nodes[r.node];
   if (node.available == 0) return 0;
-  const auto at = [&](Index q) { return Point{from.x[q], from.y[q]}; };
   if (!filter && !isLeaf(r)) {
-    Index taken = takeNearFromAnyBelow(tree, from, lists, threshold, out, lowChild(r), begin, end, true);
-    taken += takeNearFromAnyBelow(tree, from, lists, threshold, out, highChild(r), begin, end, true);
+    Index taken = takeNearFromAnyBelow(tree, lists, threshold, out, lowChild(r), begin, end, true);
+    taken += takeNearFromAnyBelow(tree, lists, threshold, out, highChild(r), begin, end, true);
     node.available -= taken;
     return taken;
   }
@@ -818,7 +817,7 @@ Index takeNearFromAnyBelow(KdTree& tree, const KdTree& from, std::vector<Index>&
   if (many) {
     std::size_t nearest = begin;
     for (std::size_t j = begin; j < end; ++j)
-      if (const std::uint64_t d = distanceSquared(box.centre, at(lists[j])); d < nearestSquared) {
+      if (const std::uint64_t d = distanceSquared(box.centre, lists[j]); d < nearestSquared) {
         nearestSquared = d;
         nearest = j;
       }
@@ -827,11 +826,11 @@ Index takeNearFromAnyBelow(KdTree& tree, const KdTree& from, std::vector<Index>&
   // The sources kept move to the front of the range, in place: a child's
   // range lies within its parent's, and reordering a range keeps the set
   // that the parent's other child will filter in turn.
-  const Point top = at(lists[begin]);
+  const Point top = lists[begin];
   bool all = false;
   std::size_t keptEnd = begin;
   for (std::size_t j = begin; j < end && !all; ++j) {
-    const Point a = at(lists[j]);
+    const Point a = lists[j];
     if (minSquared(node, a) > threshold) continue;
     if (many && j != begin && box.atLeastAsFar(a, distanceSquared(box.centre, a), top, nearestSquared)) continue;
     all = maxSquared(node, a) <= threshold;
@@ -847,15 +846,15 @@ Index takeNearFromAnyBelow(KdTree& tree, const KdTree& from, std::vector<Index>&
     for (Index p = r.lo; p < r.hi; ++p) {
       if (!tree.available[p]) continue;
       bool near = false;
-      for (std::size_t j = kept; j < keptEnd && !near; ++j) near = squaredTo(tree, at(lists[j]), p) <= threshold;
+      for (std::size_t j = kept; j < keptEnd && !near; ++j) near = squaredTo(tree, lists[j], p) <= threshold;
       if (!near) continue;
       tree.available[p] = 0;
       out.push_back(p);
       ++taken;
     }
   } else {
-    taken += takeNearFromAnyBelow(tree, from, lists, threshold, out, lowChild(r), kept, keptEnd, false);
-    taken += takeNearFromAnyBelow(tree, from, lists, threshold, out, highChild(r), kept, keptEnd, false);
+    taken += takeNearFromAnyBelow(tree, lists, threshold, out, lowChild(r), kept, keptEnd, false);
+    taken += takeNearFromAnyBelow(tree, lists, threshold, out, highChild(r), kept, keptEnd, false);
   }
   node.available -= taken;
   return taken;
@@ -873,10 +872,12 @@ void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64
 void takeNearFromAny(KdTree& tree, const KdTree& from, std::span<const Index> sources, std::uint64_t threshold,
                      std::vector<Index>& out) {
   if (sources.empty() || tree.size == 0) return;
-  // The positions, reordered in place by each box: no copy of the
-  // level's points.
-  std::vector<Index> lists(sources.begin(), sources.end());
-  takeNearFromAnyBelow(tree, from, lists, threshold, out, {0, 0, tree.size}, 0, sources.size(), false);
+  // The sources' points, gathered once and reordered in place by each box:
+  // the filters read them in order, where positions would send each test
+  // to a point's own place in `from`, far larger than the cache.
+  std::vector<Point> lists(sources.size());
+  for (std::size_t k = 0; k < sources.size(); ++k) lists[k] = {from.x[sources[k]], from.y[sources[k]]};
+  takeNearFromAnyBelow(tree, lists, threshold, out, {0, 0, tree.size}, 0, sources.size(), false);
 }
 
 void forEachFarthest(const KdTree& tree, const std::vector<Point>& sources, const FarthestVisitor& visitor) {

@@ -55,6 +55,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -280,6 +281,18 @@ constexpr std::size_t kWidestPerProbe = 2;
 constexpr std::size_t kManyUnpaired = 1024;
 
 namespace {
+
+// The geometric mean of two squared distances, rounded down: the integer
+// square root of their product, which 128 bits hold.
+std::uint64_t geometricMean(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  // A first guess from floating point, then exact steps to the floor.
+  auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(a) * static_cast<double>(b)));
+  const auto square = [](std::uint64_t x) { return static_cast<unsigned __int128>(x) * x; };
+  while (root > 0 && square(root) > product) --root;
+  while (square(root + 1) <= product) ++root;
+  return root;
+}
 
 // The search for relation R, on scores (scoreOf): `lo`, `hi`, `t` and the
 // bounds are scores, and the matcher is asked in squared distances.
@@ -588,6 +601,15 @@ Pairing solveIn(std::span<const Point> left, std::span<const Point> right, Solve
       // is that close.
       t = rise > 0 && hi - lo > rise ? lo + rise : hi;
       rise *= 2;
+    } else if (R == Relation::near && lastPerfect && !failedOnce && squaredOf(hi) > 0) {
+      // Near, no probe has failed yet: the sample's answer was above T*,
+      // some times it where density sets T*.  Halving the squared gap
+      // would take a perfect probe per halving down to T*, each as costly
+      // as one there; halving it in ratio, by the geometric mean of the
+      // perfect pairing's worst pair and the nearest-partner bound, takes
+      // about half as many.
+      ++a.bisections;
+      t = std::clamp(score(geometricMean(squaredOf(lo), squaredOf(hi))), lo + 1, hi);
     } else if (lastPerfect && !weak && !bisecting && failedOnce) {
       // The Hall steps were gaining: take one from the best upper bound.
       t = hi;
