@@ -54,8 +54,8 @@
 // O(n).
 #include <algorithm>
 #include <cassert>
+#include <bit>
 #include <chrono>
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -283,15 +283,40 @@ constexpr std::size_t kManyUnpaired = 1024;
 namespace {
 
 // The geometric mean of two squared distances, rounded down: the integer
-// square root of their product, which 128 bits hold.
+// square root of their product, which 128 bits hold, by Newton's steps
+// from above.
 std::uint64_t geometricMean(std::uint64_t a, std::uint64_t b) {
   const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-  // A first guess from floating point, then exact steps to the floor.
-  auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(a) * static_cast<double>(b)));
-  const auto square = [](std::uint64_t x) { return static_cast<unsigned __int128>(x) * x; };
-  while (root > 0 && square(root) > product) --root;
-  while (square(root + 1) <= product) ++root;
-  return root;
+  if (product < 2) return static_cast<std::uint64_t>(product);
+  const int bits = 128 - (static_cast<std::uint64_t>(product >> 64) != 0
+                              ? std::countl_zero(static_cast<std::uint64_t>(product >> 64))
+                              : 64 + std::countl_zero(static_cast<std::uint64_t>(product)));
+  // 2^ceil(bits / 2) lies above the root, and each step falls towards it.
+  unsigned __int128 root = static_cast<unsigned __int128>(1) << ((bits + 1) / 2);
+  for (;;) {
+    const unsigned __int128 next = (root + product / root) / 2;
+    if (next >= root) break;
+    root = next;
+  }
+  return static_cast<std::uint64_t>(root);
+}
+
+// log2(x) for x >= 1, in units of 2^-16: the whole part from the bit
+// width, then each bit of the fraction from squaring the mantissa.
+std::uint64_t log2Fixed(std::uint64_t x) {
+  assert(x >= 1);
+  const int whole = static_cast<int>(std::bit_width(x)) - 1;
+  // The mantissa in [2^31, 2^32), that is [1, 2) in units of 2^-31.
+  std::uint64_t m = whole >= 31 ? x >> (whole - 31) : x << (31 - whole);
+  std::uint64_t result = static_cast<std::uint64_t>(whole) << 16;
+  for (int bit = 15; bit >= 0; --bit) {
+    m = m * m >> 31;
+    if (m >= std::uint64_t{1} << 32) {
+      result |= std::uint64_t{1} << bit;
+      m >>= 1;
+    }
+  }
+  return result;
 }
 
 // The search for relation R, on scores (scoreOf): `lo`, `hi`, `t` and the
@@ -524,11 +549,27 @@ Pairing solveIn(std::span<const Point> left, std::span<const Point> right, Solve
       // of kWidestSearches points fewer unpaired.
       std::uint64_t secant = 0;
       unsigned __int128 fallForFew = 0;
-      if (previousFailed && lastUnpaired > highUnpaired) {
+      constexpr std::size_t few = kWidestSearches / 2;
+      if (previousFailed && lastUnpaired > highUnpaired && R == Relation::near && highUnpaired > few) {
+        // Near, the count falls more slowly as it nears T*, with a long
+        // tail (along the last tenth of the way, from 89 points to none, on
+        // uniform sets): a secant through the counts lands below T* probe
+        // after probe, and one through their logarithms, as if the fall
+        // were exponential, lands as far above it as often.  The probe goes
+        // halfway between where the two reach `few` points unpaired (from
+        // 1 to 0.6 of the time of either alone on most sets measured).
+        const auto fall = static_cast<unsigned __int128>(lastFailedAt - t);
+        const std::uint64_t perProbe = log2Fixed(lastUnpaired) - log2Fixed(highUnpaired);
+        const std::uint64_t toFew = log2Fixed(highUnpaired) - log2Fixed(few);
+        const auto logarithmic = perProbe == 0 ? fall : fall * toFew / perProbe;
+        const auto linear = fall * (highUnpaired - few) / (lastUnpaired - highUnpaired);
+        const auto drop = (logarithmic + linear) / 2;
+        secant = drop < t ? t - static_cast<std::uint64_t>(drop) : 0;
+      } else if (previousFailed && lastUnpaired > highUnpaired) {
         const auto fall = static_cast<unsigned __int128>(lastFailedAt - t);
         const auto drop = fall * highUnpaired / (lastUnpaired - highUnpaired);
         secant = drop < t ? t - static_cast<std::uint64_t>(drop) : 0;
-        fallForFew = fall * (kWidestSearches / 2) / (lastUnpaired - highUnpaired);
+        fallForFew = fall * few / (lastUnpaired - highUnpaired);
       }
       previousFailed = true;
       lastFailedAt = t;
