@@ -148,20 +148,25 @@ Matcher<R>::Matcher(KdTree tree, KdTree fromTree, const std::vector<Point>& tree
   via_.assign(tree_.size, kNone);
   entered_.assign(n, 0);
   dead_.assign(n, 0);
+  order_.resize(n);
+  if constexpr (R == Relation::near) {
+    // Near, the tree's order: each point looks for a free point next to
+    // where the one before took its own, as a sweep does along a curve.
+    // Ranking the points by how far their nearest tree point lies, most
+    // constrained first, took a nearest query per point, which cost more
+    // than the better greedy pass saved (the tree's order took 0.74 of the
+    // time over the families measured, and no more than 1.14 on any at
+    // 10^5 points).
+    for (Index u = 0; u < n; ++u) order_[u] = u;
+    return;
+  }
   // The most constrained points are searched from first, while their few
-  // partners are still free: those whose farthest tree point is nearest
-  // (near: whose nearest tree point is farthest).
+  // partners are still free: those whose farthest tree point is nearest.
   // Sorted as pairs, not through an index into the reaches: on millions
   // of points the indirection misses the cache at every comparison.
   std::vector<std::pair<std::uint64_t, Index>> byReach(n);
-  if constexpr (R == Relation::near) {
-    // One nearest query per point, in the tree's order, so that each
-    // descends near where the one before did.
-    for (Index u = 0; u < n; ++u) byReach[u] = {kInfinity - farthest<R>(tree_, point(u), kInfinity).squared, u};
-  } else {
-    for (Index u = 0; u < n; ++u) byReach[u] = {reach(u), u};
-  }
-  if (R == Relation::far && !treeHull.empty() && n > 0) {
+  for (Index u = 0; u < n; ++u) byReach[u] = {reach(u), u};
+  if (!treeHull.empty() && n > 0) {
     // The exact reach, to a farthest hull vertex, from one walk of the
     // tree of `from` against the hull.  The farthest corner of the tree's
     // box alone misjudges round sets: along an annulus it ranks the points
@@ -188,7 +193,6 @@ Matcher<R>::Matcher(KdTree tree, KdTree fromTree, const std::vector<Point>& tree
     for (auto& [key, u] : byReach) key = (key >> exactShift) << (64 - kReachBits) | reach(u) >> boxShift;
   }
   std::sort(byReach.begin(), byReach.end());
-  order_.resize(n);
   for (Index k = 0; k < n; ++k) order_[k] = byReach[k].second;
 }
 
