@@ -697,10 +697,11 @@ std::uint64_t Matcher<R>::augmentWidest(std::uint64_t cap) {
 // no pair leaving it, and every pair on the path is at most it.
 //
 // Most of C lies inside, far from any point still available, and the
-// search mostly ends a little above `cap`: a point first asks only within
-// twice the current value's distance, and one with nothing there waits as
-// "nothing below" that bound, to ask again, farther, only if the search
-// climbs that far.
+// search mostly ends a little above `cap`: a point asks only within a
+// sixteenth above the current value, or within the nearest wait's value
+// when that is nearer, and one with nothing there waits as "nothing
+// below" that bound, to ask again, farther, only if the search climbs
+// that far.
 template <Relation R>
 std::uint64_t Matcher<R>::augmentNearest(std::uint64_t cap) {
   assert(reached_.empty() && taken_.empty() && unpaired() > 0);
@@ -710,8 +711,10 @@ std::uint64_t Matcher<R>::augmentNearest(std::uint64_t cap) {
   // that value; or kNone, when no tree point is at or below value - 1.
   using Wait = std::tuple<std::uint64_t, Index, Index>;
   std::priority_queue<Wait, std::vector<Wait>, std::greater<>> waits;
-  const auto farther = [](std::uint64_t squared) { return squared > kInfinity / 4 ? kInfinity : 4 * squared; };
+  const auto farther = [](std::uint64_t squared) { return squared > kInfinity / 2 ? kInfinity : squared + squared / 16; };
   const auto wait = [&](Index u, std::uint64_t bound) {
+    // Nothing beyond the nearest wait can come before it.
+    if (!waits.empty() && std::get<2>(waits.top()) != kNone) bound = std::min(bound, std::get<0>(waits.top()));
     const Farthest nearest = farthest<R>(tree_, point(u), bound);
     if (nearest.position != kNone)
       waits.push({std::max(cap, nearest.squared), u, nearest.position});
