@@ -133,7 +133,8 @@ inline std::vector<std::string> distributionNames() {
 inline std::vector<std::string> hostileNames() {
   return {"ladder", "repeated", "collinear-million", "extremes", "ring",
           "circles", "two-rings", "arc-shift", "tight-groups", "mixed-scales", "identical",
-          "low-corner", "square-edge", "half-annulus", "thin-annulus"};
+          "low-corner", "square-edge", "half-annulus", "thin-annulus", "gradient", "shifted",
+          "jittered-grid"};
 }
 
 // The size a name is meant to run at, or 0 when it runs at any size.
@@ -390,6 +391,33 @@ inline Instance generate(const std::string& name, std::size_t n, std::uint64_t s
     const std::int64_t side = (std::int64_t{1} << 31) - 1;
     const auto point = [&] { return Point{uniformInt(random, low, low + side), uniformInt(random, low, low + side)}; };
     fill(point, point);
+  } else if (name == "gradient") {
+    // Left points ever denser across the box (the density grows linearly
+    // with x), right ones uniform: the optimum moves a good part of the
+    // left set across the box, so near T* every augmenting path is long.
+    fill([&] { return Point{-kBox + 2 * floorSqrt(uniformInt(random, 0, kBox * kBox)), uniformInt(random, -kBox, kBox)}; },
+         [&] { return inSquare(random, origin, kBox); });
+  } else if (name == "shifted") {
+    // Two uniform sets, the right one shifted by a tenth of the box: every
+    // pair near T* is a shift of about that much, where the near disks
+    // hold thousands of points each.
+    const std::int64_t shift = kBox / 5;
+    fill([&] { return Point{uniformInt(random, -kBox, kBox - shift), uniformInt(random, -kBox, kBox)}; },
+         [&] { return Point{uniformInt(random, -kBox + shift, kBox), uniformInt(random, -kBox, kBox)}; });
+  } else if (name == "jittered-grid") {
+    // Left points on a square grid, right ones the same grid with each
+    // point moved by a few eighths of the spacing: pairs tie by the
+    // thousand, and T* is where the largest jitter meets its neighbours'.
+    const std::int64_t side = std::max<std::int64_t>(1, floorSqrt(static_cast<std::int64_t>(n)));
+    const std::int64_t spacing = 2 * kBox / (side + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto k = static_cast<std::int64_t>(i);
+      instance.left.push_back({-kBox + spacing * (1 + k % side), -kBox + spacing * (1 + (k / side) % side)});
+    }
+    for (const Point& p : instance.left) {
+      const std::int64_t dx = uniformInt(random, -3, 3) * spacing / 8, dy = uniformInt(random, -3, 3) * spacing / 8;
+      instance.right.push_back({p.x + dx, p.y + dy});
+    }
   } else {
     throw std::invalid_argument("unknown instance name \"" + name + "\"");
   }
