@@ -500,6 +500,24 @@ Pairing solveIn(std::span<const Point> left, std::span<const Point> right, Solve
       lastPerfect = true;
       previousFailed = false;
       if (lo == hi) break;
+      // Near, a perfect pairing with only a few pairs beyond the best
+      // bound from below: without them every pair meets that bound, which
+      // T* meets too, and a widest search per pair dropped ends the search
+      // as it does from a failed probe (see augmentWidest; the argument
+      // needs only that every pair meets the starting value).  On sets
+      // that tie by the thousand, a perfect probe lands there where the
+      // halving would take several more.
+      if (const std::size_t beyond = m.countPairsFailing(squaredOf(hi));
+          R == Relation::near && beyond <= kWidestSearches && beyond * std::size_t{m.size()} <= kWidestPerProbe * work) {
+        m.dropPairsFailing(squaredOf(hi));
+        clock.lap(&a.augment);
+        std::uint64_t value = hi;
+        for (std::size_t k = 0; k < beyond; ++k) value = score(m.augmentWidest(squaredOf(value)));
+        clock.lap(&a.widest);
+        assert(value >= lo && value <= hi);
+        lo = value;
+        break;
+      }
       lowPairing = m.partners();
     } else if (failures <= kWidestSearches && failures == m.unpaired() &&
                failures * std::size_t{m.size()} <= kWidestPerProbe * work) {
