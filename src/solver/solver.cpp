@@ -11,7 +11,12 @@
 // The first bound there is the largest distance from a point to its
 // nearest partner, a bound from below on T*; the first probe goes a
 // little below the answer for every twentieth point, as max-min's goes a
-// little above it, but with no guide from its pairing.
+// little above it, but with no guide from its pairing.  Three steps differ
+// there, where the answer may follow density: after a perfect first probe
+// the search halves the ratio to the bound, not the gap; the secant runs
+// halfway between the counts' line and their logarithms'; and a perfect
+// probe with a few pairs beyond the bound ends the search by widest
+// searches, as a failed one with a few points unpaired does.
 //
 // Sets of different sizes are searched from the smaller one, which is paired
 // whole; the larger one's points may stay unpaired, so every bound below
