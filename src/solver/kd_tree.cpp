@@ -503,6 +503,25 @@ void collectFar(const KdTree& tree, const Point& a, std::uint64_t threshold,
 
 namespace {
 
+// Takes every available point of r's range that `meets` accepts; returns
+// how many.
+template <class Meets>
+Index takeWhere(KdTree& tree, std::vector<Index>& out, Range r, const Meets& meets) {
+  Index taken = 0;
+  for (Index p = r.lo; p < r.hi; ++p) {
+    if (!tree.available[p] || !meets(p)) continue;
+    tree.available[p] = 0;
+    out.push_back(p);
+    ++taken;
+  }
+  return taken;
+}
+
+// Takes every available point of r's box.
+Index takeAll(KdTree& tree, std::vector<Index>& out, Range r) {
+  return takeWhere(tree, out, r, [](Index) { return true; });
+}
+
 // takeFar below r; returns how many points it took.
 template <Relation R>
 Index takeFarBelow(KdTree& tree, const Point& a, const SlabQuery& q, std::uint64_t threshold,
@@ -515,30 +534,13 @@ Index takeFarBelow(KdTree& tree, const Point& a, const SlabQuery& q, std::uint64
   const bool allFar = counts<R>(Tests::least(node, a), threshold) || Tests::slabAll(tree, node, r.node, q, threshold);
   Index taken = 0;
   if (allFar || isLeaf(r)) {
-    for (Index p = r.lo; p < r.hi; ++p)
-      if (tree.available[p] && (allFar || counts<R>(squaredTo(tree, a, p), threshold))) {
-        tree.available[p] = 0;
-        out.push_back(p);
-        ++taken;
-      }
+    taken = takeWhere(tree, out, r, [&](Index p) { return allFar || counts<R>(squaredTo(tree, a, p), threshold); });
   } else {
     // Every far point goes, so the order of the children does not matter.
     taken += takeFarBelow<R>(tree, a, q, threshold, out, lowChild(r));
     taken += takeFarBelow<R>(tree, a, q, threshold, out, highChild(r));
   }
   node.available -= taken;
-  return taken;
-}
-
-// Takes every available point of r's box.
-Index takeAll(KdTree& tree, std::vector<Index>& out, Range r) {
-  Index taken = 0;
-  for (Index p = r.lo; p < r.hi; ++p) {
-    if (!tree.available[p]) continue;
-    tree.available[p] = 0;
-    out.push_back(p);
-    ++taken;
-  }
   return taken;
 }
 
@@ -722,15 +724,11 @@ Index takeFarFromAnyBelow(KdTree& tree, SourceWalk& walk, std::uint64_t threshol
   } else if (allFar) {
     taken = takeAll(tree, out, r);
   } else if (isLeaf(r)) {
-    for (Index p = r.lo; p < r.hi; ++p) {
-      if (!tree.available[p]) continue;
-      bool far = false;
-      for (std::size_t j = kept; j < keptEnd && !far; ++j) far = squaredTo(tree, sources[lists[j]], p) >= threshold;
-      if (!far) continue;
-      tree.available[p] = 0;
-      out.push_back(p);
-      ++taken;
-    }
+    taken = takeWhere(tree, out, r, [&](Index p) {
+      for (std::size_t j = kept; j < keptEnd; ++j)
+        if (squaredTo(tree, sources[lists[j]], p) >= threshold) return true;
+      return false;
+    });
   } else {
     taken += takeFarFromAnyBelow(tree, walk, threshold, out, lowChild(r), kept, keptEnd, false);
     taken += takeFarFromAnyBelow(tree, walk, threshold, out, highChild(r), kept, keptEnd, false);
@@ -843,15 +841,11 @@ Index takeNearFromAnyBelow(KdTree& tree, std::vector<Point>& lists,
   } else if (keptEnd == kept) {
     // No source's disk meets the box.
   } else if (isLeaf(r)) {
-    for (Index p = r.lo; p < r.hi; ++p) {
-      if (!tree.available[p]) continue;
-      bool near = false;
-      for (std::size_t j = kept; j < keptEnd && !near; ++j) near = squaredTo(tree, lists[j], p) <= threshold;
-      if (!near) continue;
-      tree.available[p] = 0;
-      out.push_back(p);
-      ++taken;
-    }
+    taken = takeWhere(tree, out, r, [&](Index p) {
+      for (std::size_t j = kept; j < keptEnd; ++j)
+        if (squaredTo(tree, lists[j], p) <= threshold) return true;
+      return false;
+    });
   } else {
     taken += takeNearFromAnyBelow(tree, lists, threshold, out, lowChild(r), kept, keptEnd, false);
     taken += takeNearFromAnyBelow(tree, lists, threshold, out, highChild(r), kept, keptEnd, false);

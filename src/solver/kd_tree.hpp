@@ -148,8 +148,8 @@ void takeFarFromAny(KdTree& tree, const std::vector<Point>& sources, std::uint64
 // tested against the sources whose near disks meet it (a box inside one is
 // taken whole): a query per source would descend the tree's top again for
 // each and scan each leaf once per source whose disk meets it, where the
-// walk scans it once, against those.  Memory: one copy of the positions,
-// which each box reorders in place.
+// walk scans it once, against those.  Memory: one copy of the sources'
+// points, which each box reorders in place.
 void takeNearFromAny(KdTree& tree, const KdTree& from, std::span<const Index> sources, std::uint64_t threshold,
                      std::vector<Index>& out);
 

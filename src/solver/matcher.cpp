@@ -527,6 +527,28 @@ bool Matcher<R>::searchByLevels(Index root, std::uint64_t t) {
   return true;
 }
 
+// A widest search's spread: takes what the points reached_[head ...] reach
+// at `value`, a level at a time (takeLevel), recording each level and, per
+// tree point taken, the level that took it, until a level takes a free
+// tree point; returns the first such that it took (else kNone).
+template <Relation R>
+Index Matcher<R>::spreadFrom(std::size_t head, std::uint64_t value, std::vector<WidestLevel>& levels,
+                             std::vector<Index>& takenBy) {
+  while (head < reached_.size()) {
+    const std::size_t stop = reached_.size();
+    const auto level = static_cast<Index>(levels.size());
+    levels.push_back({head, stop, value});
+    const bool anyFree = takeLevel(head, stop, value) != kNone;
+    // Every point the walk took is used up, the ones after a free one too.
+    takenBy.resize(taken_.size(), level);
+    head = stop;
+    if (anyFree)
+      for (const Index p : found_)
+        if (owner_[p] == kNone) return p;
+  }
+  return kNone;
+}
+
 // Sets via_ along the path that ends at the free tree point `end` of a
 // widest search: a tree point that a level took records only the level
 // (takenBy, in the order of taken_; kNone when via_ is set already), and
@@ -592,28 +614,8 @@ std::uint64_t Matcher<R>::augmentWidest(std::uint64_t cap) {
   // Takes what the points reached_[head ...] reach at `value`, level by
   // level, until it takes a free tree point.
   const auto spread = [&](std::size_t head, std::uint64_t value) {
-    while (head < reached_.size() && end == kNone) {
-      const std::size_t stop = reached_.size();
-      const auto level = static_cast<Index>(levels.size());
-      levels.push_back({head, stop, value});
-      found_.clear();
-      takeFarFromLevel(tree_, stop - head, [&](std::size_t k) { return point(reached_[head + k]); }, value, found_);
-      head = stop;
-      // Every point the walk took is used up, the ones after a free one too.
-      taken_.insert(taken_.end(), found_.begin(), found_.end());
-      takenBy.resize(taken_.size(), level);
-      for (const Index p : found_) {
-        const Index next = owner_[p];
-        if (next == kNone) {
-          end = p;
-          widest = value;
-          break;
-        }
-        // A point of `from` is reached only through its partner, once.
-        assert(!entered_[next]);
-        enter(next);
-      }
-    }
+    end = spreadFrom(head, value, levels, takenBy);
+    if (end != kNone) widest = value;
   };
   for (Index u = 0; u < size(); ++u)
     if (partner_[u] == kNone) enter(u);
@@ -725,29 +727,7 @@ std::uint64_t Matcher<R>::augmentNearest(std::uint64_t cap) {
   std::vector<Index> takenBy;
   Index end = kNone;
   std::uint64_t widest = cap;
-  const auto spread = [&](std::size_t head) {
-    while (head < reached_.size() && end == kNone) {
-      const std::size_t stop = reached_.size();
-      const auto level = static_cast<Index>(levels.size());
-      levels.push_back({head, stop, widest});
-      found_.clear();
-      takeNearFromAny(tree_, fromTree_, std::span<const Index>(reached_).subspan(head, stop - head), widest, found_);
-      head = stop;
-      // Every point the walk took is used up, the ones after a free one too.
-      taken_.insert(taken_.end(), found_.begin(), found_.end());
-      takenBy.resize(taken_.size(), level);
-      for (const Index p : found_) {
-        const Index next = owner_[p];
-        if (next == kNone) {
-          end = p;
-          break;
-        }
-        // A point of `from` is reached only through its partner, once.
-        assert(!entered_[next]);
-        enter(next);
-      }
-    }
-  };
+  const auto spread = [&](std::size_t head) { end = spreadFrom(head, widest, levels, takenBy); };
   for (Index u = 0; u < size(); ++u)
     if (partner_[u] == kNone) enter(u);
   std::size_t waiting = 0;  // reached_[0 .. waiting) wait in the heap
@@ -917,8 +897,8 @@ typename Matcher<R>::Relabelled Matcher<R>::globalRelabel(std::uint64_t t, bool 
 // relabel as `window` pushes, the window's average cost per path so far is
 // (window + pushes) / paths; once the pushes since the last path exceed
 // that, and exceed what the deepest live point's own path takes, a fresh
-// relabel is the cheaper way to the next path (far only; see stalled).  (Near a tight cut a
-// window's paths often all come in its first tenth.)
+// relabel is the cheaper way to the next path (far only; see stalled).
+// (Near a tight cut a window's paths often all come in its first tenth.)
 template <Relation R>
 bool Matcher<R>::pushRelabel(std::uint64_t t) {
   const std::uint64_t limit64 = std::min<std::uint64_t>(2 * std::uint64_t{size()} + 1, kNone - 2);

@@ -6,8 +6,9 @@
 // reads "near"; the far relation's walks against a level's convex hull
 // become walks against the level's points themselves (takeNearFromAny),
 // since the points near some point of a set are not those near its hull's
-// vertices, and the Hall bound takes its one direction from S by a
-// nearest query per point.
+// vertices; the greedy pass takes the points in the tree's order, each the
+// free point nearest it, with no guide; and the Hall bound takes its one
+// direction from S by a nearest query per point.
 //
 // Idea: augmenting paths whose neighbour enumeration is a tree query for a
 // far point.  Four stages, each the cheapest for what is left:
@@ -55,8 +56,8 @@
 // O(log n) plus the boxes its query straddles; a widest search about a
 // relabel's work and one farthest pair per value it passes (near: a
 // relabel's work, and a nearest query, bounded, per point it reaches and
-// per pair it takes beyond the current value); the cut's matching O(E log E) for the E pairs
-// it collects; memory O(n).
+// per pair it takes beyond the current value); the cut's matching
+// O(E log E) for the E pairs it collects; memory O(n).
 #pragma once
 
 #include <cstdint>
@@ -213,6 +214,8 @@ class Matcher {
     std::size_t begin, end;
     std::uint64_t value;
   };
+  Index spreadFrom(std::size_t head, std::uint64_t value, std::vector<WidestLevel>& levels,
+                   std::vector<Index>& takenBy);
   void linkPath(Index end, const std::vector<WidestLevel>& levels, const std::vector<Index>& takenBy);
   std::uint64_t nearHallBound(std::size_t failures) const;
   Point point(Index u) const { return {fromTree_.x[u], fromTree_.y[u]}; }

@@ -459,9 +459,18 @@ Pairing solveIn(std::span<const Point> left, std::span<const Point> right, Solve
   // unpaired in the first case; in the second it is perfect, cheaply so
   // far above T*, and the search halves down from it (see below).
   if (R == Relation::near) {
-    margin = 0;
     t = guess < hi ? std::min(hi, score(guessSquared - guessSquared / 32)) : hi;
   }
+  // From a pairing whose every pair meets `start`, which T* meets too, with
+  // `count` points unpaired: one widest search per point reaches T*
+  // (augmentWidest), whose score it returns.
+  const auto widenFrom = [&](std::uint64_t start, std::size_t count) {
+    clock.lap(&a.augment);
+    std::uint64_t value = start;
+    for (std::size_t k = 0; k < count; ++k) value = score(m.augmentWidest(squaredOf(value)));
+    clock.lap(&a.widest);
+    return value;
+  };
   bool lastPerfect = false;
   bool failedOnce = false;
   bool weak = false;  // whether the last Hall step gained too little
@@ -512,16 +521,15 @@ Pairing solveIn(std::span<const Point> left, std::span<const Point> right, Solve
       // needs only that every pair meets the starting value).  On sets
       // that tie by the thousand, a perfect probe lands there where the
       // halving would take several more.
-      if (const std::size_t beyond = m.countPairsFailing(squaredOf(hi));
-          R == Relation::near && beyond <= kWidestSearches && beyond * std::size_t{m.size()} <= kWidestPerProbe * work) {
-        m.dropPairsFailing(squaredOf(hi));
-        clock.lap(&a.augment);
-        std::uint64_t value = hi;
-        for (std::size_t k = 0; k < beyond; ++k) value = score(m.augmentWidest(squaredOf(value)));
-        clock.lap(&a.widest);
-        assert(value >= lo && value <= hi);
-        lo = value;
-        break;
+      if constexpr (R == Relation::near) {
+        if (const std::size_t beyond = m.countPairsFailing(squaredOf(hi));
+            beyond <= kWidestSearches && beyond * std::size_t{m.size()} <= kWidestPerProbe * work) {
+          m.dropPairsFailing(squaredOf(hi));
+          const std::uint64_t value = widenFrom(hi, beyond);
+          assert(value >= lo && value <= hi);
+          lo = value;
+          break;
+        }
       }
       lowPairing = m.partners();
     } else if (failures <= kWidestSearches && failures == m.unpaired() &&
@@ -531,10 +539,7 @@ Pairing solveIn(std::span<const Point> left, std::span<const Point> right, Solve
       // turn makes the best pairing with one pair more, and the last one
       // is perfect at T*.
       m.reopen();
-      clock.lap(&a.augment);
-      std::uint64_t value = score(m.worstPair());
-      for (std::size_t k = 0; k < failures; ++k) value = score(m.augmentWidest(squaredOf(value)));
-      clock.lap(&a.widest);
+      const std::uint64_t value = widenFrom(score(m.worstPair()), failures);
       assert(value >= lo && value < t && value <= hi);
       lo = value;
       lastPerfect = true;
@@ -623,11 +628,11 @@ Pairing solveIn(std::span<const Point> left, std::span<const Point> right, Solve
           t = guess;
           m.restore(std::vector<Index>(n, kNone));
         } else if (R == Relation::near && lowPairing.empty()) {
-          // Without an estimate, twice the nearest-partner bound's squared
-          // distance, and twice again: T* lies within a few times the
-          // bound on most inputs, where halving the range down from the
-          // boxes' corners would take a probe per halving, each perfect
-          // and costly.
+          // Far below T*, with no perfect pairing yet: twice the best
+          // bound's squared distance, and twice again.  T* lies within a
+          // few times the bound on most inputs, where halving the range
+          // down from the boxes' corners would take a probe per halving,
+          // each perfect and costly.
           t = std::max(lo + 1, score(std::min(squaredOf(lo), 2 * squaredOf(hi) + 1)));
         } else {
           t = lo + (hi - lo) / 2 + 1;
